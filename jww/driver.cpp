@@ -69,7 +69,7 @@ bool TJwwData::FileOut(const std::filesystem::path& FName, int32_t Ver, TJwwSave
     std::error_code ec;
     if (mode == TJwwSaveMode::NoReplace &&
         fs::symlink_status(FName, ec).type() != fs::file_type::not_found)
-      ThrowIO(TJwwErrorKind::Write, "the destination exists");
+      ThrowIO(TJwwErrorKind::Exists, FName.string());
     // The drawing is written beside its destination and appears there only when complete;
     // a failure at any point leaves neither it nor a temporary file.
     platform::PendingFile out =
@@ -88,9 +88,9 @@ bool TJwwData::FileOut(const std::filesystem::path& FName, int32_t Ver, TJwwSave
       s.Flush();
     }
     if (!out.Commit(FName, mode == TJwwSaveMode::Replace, ec))
-      ThrowIO(TJwwErrorKind::Write, ec == std::errc::file_exists
-                                        ? "the destination exists"
-                                        : "cannot move the drawing into place: " + ec.message());
+      ThrowIO(ec == std::errc::file_exists ? TJwwErrorKind::Exists : TJwwErrorKind::Write,
+              ec == std::errc::file_exists ? FName.string()
+                                           : "cannot move the drawing into place: " + ec.message());
     Succeed();
     return true;
   } catch (const EJwwIOError& e) {
