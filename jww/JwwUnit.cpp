@@ -152,10 +152,10 @@ std::string FailureText(TJwwErrorKind kind, const std::string& detail) {
     case K::Format:
     case K::TooLarge:
       return "not a readable drawing (" + detail + ")";
-    case K::Write:
-      return "cannot write: " + detail;
     case K::Exists:
       return "destination exists";
+    case K::Write:
+      return "cannot write: " + detail;
     case K::Memory:
       return "out of memory";
     case K::Read:
