@@ -1,6 +1,5 @@
 #include "worker/Job.h"
 
-#include "jww/strutil.h"
 #include "platform/paths.h"
 
 namespace worker {
@@ -76,6 +75,16 @@ bool LoadDrawing(jww::TJwwData& doc, const std::filesystem::path& fn) {
   return true;
 }
 
+void SetUpJobDocument(jww::TJwwData& doc, std::function<std::string()> pictureFolder) {
+  jww::SetDefaultPenStyle(1);
+  jww::SetDefaultPenColor(1);
+  doc.BindImageExp = true;
+  doc.BindImageExr = true;
+  doc.KeepBlockTree = false;  // the job reads the definitions' marks, never the tree
+  // Made only when a drawing brings pictures.
+  doc.BindImageFolderOnDemand = std::move(pictureFolder);
+}
+
 TJobResult RunJob(jww::TJwwData& doc, const std::filesystem::path& src,
                   const std::filesystem::path& dst, int32_t rg1, int32_t rg2) {
   TJobResult r;
@@ -83,7 +92,7 @@ TJobResult RunJob(jww::TJwwData& doc, const std::filesystem::path& src,
     r.reason = "no such file";
     return r;
   }
-  if (jww::LowerStr(platform::ExtensionOf(src)) != ".jww") {
+  if (!platform::HasJwwExtension(src)) {
     r.reason = "not a .jww file";
     return r;
   }
