@@ -93,12 +93,13 @@ TJwwData Generate(size_t entities, int version, const std::string& pictureFolder
   // Definitions: a leaf of lines and points, and outer ones that insert it.
   const uint32_t defs = static_cast<uint32_t>(std::max<size_t>(3, entities / 2000));
   for (uint32_t n = 1; n <= defs; ++n) {
-    TEntJwwBlockDef& def = AppendBlockDef(doc, n, "部品" + std::to_string(n));
+    TEntJwwBlockDef def = BlockDef(n, "部品" + std::to_string(n));
     for (size_t k = 0; k < 20; ++k) {
       auto sink = [&](const auto& r) { Append(def, r); };
       // Nested inserts only of the leaf, so that the tree stays small.
       OneEntity(rng, k * 7 + n, sink, n == 1 ? 0 : 1);
     }
+    AppendBlockDef(doc, std::move(def));
   }
   for (size_t i = 0; i < entities; ++i) {
     auto sink = [&](const auto& r) { Append(doc, r); };

@@ -92,7 +92,7 @@ TJwwData Example(int ver) {
   Append(doc, dim);
 
   // A column block holding a mark block; both carry points of their own.
-  TEntJwwBlockDef& column = AppendBlockDef(doc, 1, "柱");
+  TEntJwwBlockDef column = BlockDef(1, "柱");
   Append(column, Line(-200, -200, 200, -200));
   Append(column, Line(200, -200, 200, 200));
   Append(column, Line(200, 200, -200, 200));
@@ -100,12 +100,14 @@ TJwwData Example(int ver) {
   Append(column, Point(0, 0, true));
   Append(column, Point(200, 200, false));
   Append(column, Insert(2, 0, 0));
-  TEntJwwBlockDef& mark = AppendBlockDef(doc, 2, "記号");
+  AppendBlockDef(doc, std::move(column));
+  TEntJwwBlockDef mark = BlockDef(2, "記号");
   TEntJwwEnko circle;
   circle.att = Att(5, 1);
   circle.dHankei = 80, circle.dHenpeiRitsu = 1, circle.bZenEnFlg = 1;
   Append(mark, circle);
   Append(mark, Point(0, 0, true));
+  AppendBlockDef(doc, std::move(mark));
   for (int i = 0; i < 4; ++i) Append(doc, Insert(1, i * 3000.0, 0));
   doc.MakeBlockTree();
   return doc;

@@ -37,13 +37,22 @@ JWW_APPEND(TEntJwwSolid, kSolid, EntSolid, mSolid)
 JWW_APPEND(TEntJwwBlock, kBlock, EntBlock, mBlock)
 #undef JWW_APPEND
 
-TEntJwwBlockDef& AppendBlockDef(TJwwData& doc, uint32_t number, const std::string& name) {
-  doc.EntBlockDef.resize(static_cast<size_t>(doc.EntBlockDefN));
-  TEntJwwBlockDef& def = doc.EntBlockDef.emplace_back();
+TEntJwwBlockDef BlockDef(uint32_t number, const std::string& name) {
+  TEntJwwBlockDef def;
   def.nNumber = number;
   def.strName = name;
-  doc.Enthd.n2 = ++doc.EntBlockDefN;
   return def;
+}
+
+int32_t AppendBlockDef(TJwwData& doc, TEntJwwBlockDef def) {
+  doc.EntBlockDef.resize(static_cast<size_t>(doc.EntBlockDefN));
+  doc.EntBlockDef.push_back(std::move(def));
+  doc.Enthd.n2 = ++doc.EntBlockDefN;
+  return doc.EntBlockDefN - 1;
+}
+
+int32_t AppendBlockDef(TJwwData& doc, uint32_t number, const std::string& name) {
+  return AppendBlockDef(doc, BlockDef(number, name));
 }
 
 void Drop(TJwwData& doc, size_t pos) {

@@ -26,8 +26,14 @@ int32_t Append(TEntJwwBlockDef& def, const TEntJwwSunpo& r);
 int32_t Append(TEntJwwBlockDef& def, const TEntJwwSolid& r);
 int32_t Append(TEntJwwBlockDef& def, const TEntJwwBlock& r);
 
-// Appends a block definition and returns it; run MakeBlockTree once the drawing is complete.
-TEntJwwBlockDef& AppendBlockDef(TJwwData& doc, uint32_t number, const std::string& name);
+// A block definition numbered `number`, to be filled with Append and then appended.
+TEntJwwBlockDef BlockDef(uint32_t number, const std::string& name);
+
+// Appends a block definition, the one given or an empty one; returns its index in
+// EntBlockDef, which stays valid as more are appended (a reference would not). Run
+// MakeBlockTree once the drawing is complete.
+int32_t AppendBlockDef(TJwwData& doc, TEntJwwBlockDef def);
+int32_t AppendBlockDef(TJwwData& doc, uint32_t number, const std::string& name);
 
 // Drops the entry at position `pos` of the drawing order the way the point deletion does:
 // kind 0 in the order list, one less in the kind's live count, the record left in place.

@@ -15,11 +15,6 @@ namespace {
 std::atomic<uint8_t> gDefaultPenStyle{0};
 std::atomic<uint16_t> gDefaultPenColor{0};
 
-// Class names by kind code; slot 8 is the block-definition class.
-constexpr std::string_view kClassNames[9] = {"",           "CDataSen",   "CDataEnko",
-                                             "CDataTen",   "CDataMoji",  "CDataSunpou",
-                                             "CDataSolid", "CDataBlock", "CDataList"};
-
 // Longest class name the reader takes; Jw_cad's own buffer holds 2047 bytes.
 constexpr uint16_t kMaxClassName = 2047;
 
@@ -351,14 +346,7 @@ void TJwwData::WriteClassTag(TJwwOut& s, int32_t Ver, TJwwKind kind) {
 // ---- Attribute block ----
 
 void TJwwData::ReadAttr(TJwwIn& s, TEntJwwAttr& attr) {
-  attr = TEntJwwAttr{};
-  s.Get(attr.lGroup);
-  s.Get(attr.nPenStyle);
-  s.Get(attr.nPenColor);
-  if (Enthd.jwVer >= 351) s.Get(attr.nPenWidth);
-  s.Get(attr.nLayer);
-  s.Get(attr.nGLayer);
-  s.Get(attr.sFlg);
+  ReadPart(s, Enthd.jwVer >= 351, false, TAttrPart{}, attr);
 }
 
 TEntJwwAttr AttrForWrite(int32_t Ver, const TEntJwwAttr& src, int kind) {
@@ -395,14 +383,7 @@ TEntJwwAttr AttrForWrite(int32_t Ver, const TEntJwwAttr& src, int kind) {
 }
 
 void TJwwData::WriteAttr(TJwwOut& s, int32_t Ver, const TEntJwwAttr& attr, int kind) {
-  const TEntJwwAttr a = AttrForWrite(Ver, attr, kind);
-  s.Put(a.lGroup);
-  s.Put(a.nPenStyle);
-  s.Put(a.nPenColor);
-  if (Ver >= 351) s.Put(a.nPenWidth);
-  s.Put(a.nLayer);
-  s.Put(a.nGLayer);
-  s.Put(a.sFlg);
+  WritePart(s, Ver, TAttrPart{kind}, attr);
 }
 
 }  // namespace jww

@@ -1,9 +1,12 @@
 // TJwwData: one Jw_cad drawing in memory, with its reader and writer.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <ranges>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -181,6 +184,39 @@ class TJwwData {
 
 // A failure of the kind with its particulars, in the words of TJwwData::FailureText.
 std::string FailureText(TJwwErrorKind kind, const std::string& detail);
+
+// How many of the `held` elements of an array a count `n` paired with it covers: n, but none
+// when n is negative and never more than the array holds.
+constexpr size_t CountInUse(int32_t n, size_t held) {
+  return std::min(n > 0 ? static_cast<size_t>(n) : 0, held);
+}
+
+// The entries of an order list in use: its first `len` (Enthd.n1 or a definition's N).
+inline std::span<TEntJwwNo> OrderInUse(std::vector<TEntJwwNo>& order, int32_t len) {
+  return std::span(order).first(CountInUse(len, order.size()));
+}
+inline std::span<const TEntJwwNo> OrderInUse(const std::vector<TEntJwwNo>& order, int32_t len) {
+  return std::span(order).first(CountInUse(len, order.size()));
+}
+
+// Whether an order entry stands for a record: kinds 1..7, not a dropped or unknown entry.
+inline constexpr auto IsLiveEntry = [](const TEntJwwNo& e) {
+  return e.EntType >= kLine && e.EntType <= kBlock;
+};
+
+// The live entries of an order list, in drawing order: those in use that stand for a record.
+inline auto LiveEntries(const std::vector<TEntJwwNo>& order, int32_t len) {
+  return OrderInUse(order, len) | std::views::filter(IsLiveEntry);
+}
+
+// The drawing's block definitions. EntBlockDefN is their number; Enthd.n2 repeats it as the
+// number read, and the reader and the builders set both.
+inline std::span<TEntJwwBlockDef> BlockDefs(TJwwData& doc) {
+  return std::span(doc.EntBlockDef).first(CountInUse(doc.EntBlockDefN, doc.EntBlockDef.size()));
+}
+inline std::span<const TEntJwwBlockDef> BlockDefs(const TJwwData& doc) {
+  return std::span(doc.EntBlockDef).first(CountInUse(doc.EntBlockDefN, doc.EntBlockDef.size()));
+}
 
 // The file name inside the working folder for a stored picture name: the name itself when
 // it is a plain file name, otherwise a name made from it that cannot leave the folder.

@@ -9,8 +9,16 @@
 namespace jww {
 namespace {
 
-// Smallest complete definition: tag, 25-byte fixed part, empty name, member count.
-constexpr uint64_t kMinDefinitionBytes = 2 + 25 + 1 + 2;
+// A definition's fixed part.
+constexpr auto kDefPart = [](auto& f, auto& d) {
+  f.Attr(d.att, kBlockDef);
+  f.Number(d.nNumber);
+  f(d.bRefferd), f(d.dtime);
+};
+
+// Smallest complete definition: tag, fixed part, empty name, member count.
+constexpr uint64_t kMinDefinitionBytes =
+    kTagBytes + FixedBytes<TEntJwwBlockDef, decltype(kDefPart)>(false) + 1 + 2;
 
 // The tree is derived data for display; a drawing whose nested inserts multiply beyond this
 // many placements gets a tree cut at this size. The marking of used definitions does not
@@ -38,32 +46,25 @@ TPlacement PlacementOf(const TEntJwwBlock& b) {
 template <class Fn>
 void ForEachInsert(const std::vector<TEntJwwNo>& order, int32_t len,
                    const std::vector<TEntJwwBlock>& blocks, Fn fn) {
-  const size_t n = std::min<size_t>(len > 0 ? static_cast<size_t>(len) : 0, order.size());
-  for (size_t i = 0; i < n; ++i) {
-    const TEntJwwNo& e = order[i];
+  for (const TEntJwwNo& e : LiveEntries(order, len))
     if (e.EntType == kBlock && e.EntNo >= 0 && static_cast<size_t>(e.EntNo) < blocks.size())
       fn(blocks[e.EntNo]);
-  }
 }
 
 }  // namespace
 
 TDefIndex::TDefIndex(const TJwwData& doc) {
-  const size_t n =
-      std::min<size_t>(doc.EntBlockDef.size(), doc.EntBlockDefN > 0 ? doc.EntBlockDefN : 0);
-  first_.reserve(n);
-  for (size_t i = 0; i < n; ++i)
-    first_.emplace(doc.EntBlockDef[i].nNumber, static_cast<int32_t>(i));  // keeps the first
+  const auto defs = BlockDefs(doc);
+  first_.reserve(defs.size());
+  for (size_t i = 0; i < defs.size(); ++i)
+    first_.emplace(defs[i].nNumber, static_cast<int32_t>(i));  // keeps the first
 }
 
 TBlockNumbers::TBlockNumbers(const TJwwData& doc) {
-  const size_t n =
-      std::min<size_t>(doc.EntBlockDef.size(), doc.EntBlockDefN > 0 ? doc.EntBlockDefN : 0);
-  stored_.reserve(n);
-  for (size_t i = 0; i < n; ++i) {
-    const TEntJwwBlockDef& d = doc.EntBlockDef[i];
+  const auto defs = BlockDefs(doc);
+  stored_.reserve(defs.size());
+  for (const TEntJwwBlockDef& d : defs)
     stored_.emplace(d.nNumber, d.ref_flag ? static_cast<uint32_t>(d.ref_no) : d.nNumber);
-  }
 }
 
 uint32_t TBlockNumbers::operator()(uint32_t n) const {
@@ -72,10 +73,8 @@ uint32_t TBlockNumbers::operator()(uint32_t n) const {
 }
 
 uint32_t TJwwData::ChangeBlockNo(uint32_t n) const {
-  for (int32_t i = 0; i < EntBlockDefN && static_cast<size_t>(i) < EntBlockDef.size(); ++i) {
-    const TEntJwwBlockDef& d = EntBlockDef[i];
+  for (const TEntJwwBlockDef& d : BlockDefs(*this))
     if (d.nNumber == n) return d.ref_flag ? static_cast<uint32_t>(d.ref_no) : n;
-  }
   return 0;
 }
 
@@ -176,21 +175,14 @@ void ReadBlockDefs(TJwwData& doc, TJwwIn& s) {
   doc.EntBlockDef.assign(count, TEntJwwBlockDef{});
   doc.Enthd.n2 = doc.EntBlockDefN = static_cast<int32_t>(count);
 
-  const int32_t ver = doc.Enthd.jwVer;
-  const bool wide = ver >= 351;
+  const bool wide = doc.Enthd.jwVer >= 351;
   for (uint32_t i = 0; i < count; ++i) {
     TEntJwwBlockDef& d = doc.EntBlockDef[i];
     if (s.trace) s.Note("block definition " + std::to_string(i));
     const TJwwClassTag tag = doc.ReadClassTag(s);
     if (tag.isNew) s.tags.ClassIndex[kBlockDef] = tag.index;  // the name is not compared
 
-    uint8_t buf[27] = {};
-    const size_t size = wide ? 27 : 25;
-    const size_t got = s.Read(buf, size);
-    if (got == 0) ThrowIO(TJwwErrorKind::Truncated, "the file ends inside a block definition");
-    TDecoder dec{buf};
-    DecodeAttr(dec, wide, d.att);
-    dec(d.nNumber), dec(d.bRefferd), dec(d.dtime);
+    ReadPart(s, wide, true, kDefPart, d, "inside a block definition");
     if (d.dtime >= 0x80000000u) {
       s.Skip(8);
       d.dtime = i + 1;
@@ -211,19 +203,15 @@ void ReadBlockDefs(TJwwData& doc, TJwwIn& s) {
 }
 
 void WriteBlockDefs(TJwwData& doc, TJwwOut& s, int32_t Ver, const TBlockNumbers& numbers) {
-  const size_t n = std::min<size_t>(doc.Enthd.n2 > 0 ? doc.Enthd.n2 : 0, doc.EntBlockDef.size());
+  const auto defs = BlockDefs(doc);
   // The count is that of the definitions written, whatever EntBlockNum says.
   uint32_t used = 0;
-  for (size_t i = 0; i < n; ++i) used += doc.EntBlockDef[i].ref_flag ? 1 : 0;
+  for (const TEntJwwBlockDef& d : defs) used += d.ref_flag ? 1 : 0;
   doc.WriteCount(s, used);
-  for (size_t i = 0; i < n; ++i) {
-    TEntJwwBlockDef& d = doc.EntBlockDef[i];
+  for (TEntJwwBlockDef& d : defs) {
     if (!d.ref_flag) continue;
     doc.WriteClassTag(s, Ver, kBlockDef);
-    WriteFixed<27>(s, [&](TEncoder& e) {
-      EncodeAttr(e, Ver, d.att, kBlockDef);
-      e(numbers(d.nNumber)), e(d.bRefferd), e(d.dtime);
-    });
+    WritePart(s, Ver, kDefPart, d, &numbers);
     doc.WriteCleanStr(s, d.strName);
     WriteList(doc, s, Ver, DefList(d), true, numbers);
   }

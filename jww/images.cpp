@@ -285,17 +285,12 @@ void TJwwData::BindImageMark() {
   };
   auto markList = [&](const std::vector<TEntJwwNo>& order, int32_t len,
                       const std::vector<TEntJwwMoji>& texts) {
-    const size_t n = std::min<size_t>(len > 0 ? static_cast<size_t>(len) : 0, order.size());
-    for (size_t i = 0; i < n; ++i) {
-      const TEntJwwNo& e = order[i];
+    for (const TEntJwwNo& e : LiveEntries(order, len))
       if (e.EntType == kMoji && e.EntNo >= 0 && static_cast<size_t>(e.EntNo) < texts.size())
         mark(texts[e.EntNo].str);
-    }
   };
   markList(EntNo, Enthd.n1, EntMoji);
-  const size_t defs = std::min<size_t>(EntBlockDefN > 0 ? EntBlockDefN : 0, EntBlockDef.size());
-  for (size_t k = 0; k < defs; ++k)
-    markList(EntBlockDef[k].mNo, EntBlockDef[k].N, EntBlockDef[k].mMoji);
+  for (const TEntJwwBlockDef& d : BlockDefs(*this)) markList(d.mNo, d.N, d.mMoji);
 }
 
 void TJwwData::WriteImageSection(TJwwOut& s, int32_t Ver) {

@@ -1,9 +1,12 @@
 // Pieces shared by the reader and writer stages inside the library; not for programs.
 #pragma once
 
+#include <cassert>
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "jww/JwwUnit.h"
@@ -32,6 +35,33 @@ struct TListRef {
   int32_t& solidN;
   std::vector<TEntJwwBlock>& block;
   int32_t& blockN;
+
+  // fn(array, count) for the array and live count of `kind`, one of 1..7.
+  template <class Fn>
+  decltype(auto) WithKind(int kind, Fn&& fn) const {
+    switch (kind) {
+      case kLine:
+        return fn(line, lineN);
+      case kEnko:
+        return fn(enko, enkoN);
+      case kTen:
+        return fn(ten, tenN);
+      case kMoji:
+        return fn(moji, mojiN);
+      case kSunpo:
+        return fn(sunpo, sunpoN);
+      case kSolid:
+        return fn(solid, solidN);
+      default:
+        assert(kind == kBlock);
+        return fn(block, blockN);
+    }
+  }
+  // fn(array) for each of the seven arrays.
+  template <class Fn>
+  void ForEachArray(Fn&& fn) const {
+    fn(line), fn(enko), fn(ten), fn(moji), fn(sunpo), fn(solid), fn(block);
+  }
 };
 
 inline TListRef TopList(TJwwData& d) {
@@ -45,12 +75,9 @@ inline TListRef DefList(TEntJwwBlockDef& b) {
           b.mMoji, b.mMojiN, b.mSunpo, b.mSunpoN, b.mSolid, b.mSolidN, b.mBlock, b.mBlockN};
 }
 
-// Number of records of `kind` the list holds in its arrays (not its live count).
-size_t ArraySize(const TListRef& l, int kind);
-
 // Smallest number of bytes an object of a list can take in a file that loads completely:
-// its tag and the fixed part of the smallest record (a point below version 351).
-inline constexpr uint64_t kMinObjectBytes = 2 + 33;
+// its tag and the smallest record of any kind in any version.
+extern const uint64_t kMinObjectBytes;
 
 // Reads n tagged objects into the list (the order list already has n entries).
 // `where` names the list in a trace.
@@ -89,43 +116,145 @@ class TDefIndex {
 void ReadBlockDefs(TJwwData& doc, TJwwIn& s);
 void WriteBlockDefs(TJwwData& doc, TJwwOut& s, int32_t Ver, const TBlockNumbers& numbers);
 
-// Reads little-endian fields out of a record's fixed part.
+// ---- Record layouts ----
+//
+// A record's fixed part is written down once, as a walk over its fields in file order (a
+// "part": a callable taking a field visitor and the record). The decoder, the encoder and the
+// sizer run the same walk, so the reader, the writer and the byte sizes cannot disagree. A
+// part never branches on a field's value: what a value switches on is a part of its own.
+
+// Class names by kind code; slot 8 is the block-definition class.
+inline constexpr std::string_view kClassNames[9] = {"",           "CDataSen",   "CDataEnko",
+                                                    "CDataTen",   "CDataMoji",  "CDataSunpou",
+                                                    "CDataSolid", "CDataBlock", "CDataList"};
+
+// The shortest class tag: a reference to a class already introduced.
+inline constexpr uint64_t kTagBytes = 2;
+
+// The attribute block's fields in file order; nPenWidth only from version 351 on.
+template <class F, class A>
+constexpr void AttrFields(F& f, A& a, bool wide) {
+  f(a.lGroup), f(a.nPenStyle), f(a.nPenColor);
+  if (wide) f(a.nPenWidth);
+  f(a.nLayer), f(a.nGLayer), f(a.sFlg);
+}
+
+// Counts the bytes a walk covers.
+struct TSizer {
+  bool wide;
+  size_t n = 0;
+  template <class T>
+  constexpr void operator()(const T&) {
+    n += sizeof(T);
+  }
+  constexpr void Attr(const TEntJwwAttr& a, int) { AttrFields(*this, a, wide); }
+  constexpr void Number(const uint32_t& v) { (*this)(v); }
+};
+
+// Bytes of the fixed part `Part` of a `Rec`, wide (version 351 on) or narrow.
+template <class Rec, class Part>
+constexpr size_t FixedBytes(bool wide) {
+  Rec r{};  // not const: GCC 12 refuses a const std::string member in a constant expression
+  TSizer z{wide};
+  Part{}(z, std::as_const(r));
+  return z.n;
+}
+
+// Reads little-endian fields out of a fixed part that ends at `end`. Running past the end, or
+// stopping short of it, is a part and a size out of step: it fails in debug builds.
 struct TDecoder {
   const uint8_t* p;
+  const uint8_t* end;
+  bool wide;
   template <class T>
   void operator()(T& v) {
+    assert(static_cast<size_t>(end - p) >= sizeof v && "field beyond the fixed part");
     std::memcpy(&v, p, sizeof v);
     p += sizeof v;
   }
+  void Attr(TEntJwwAttr& a, int) {
+    AttrFields(*this, a, wide);
+    if (!wide) a.nPenWidth = 0;
+  }
+  void Number(uint32_t& v) { (*this)(v); }
+  void Done() const { assert(p == end && "fixed part not read to its end"); }
 };
 
-// Builds a record's fixed part for one write call.
+// Builds a fixed part for version Ver in [p, end), with the same checks as the decoder.
+// Attribute blocks are stored as AttrForWrite adjusts them, block numbers as `numbers`
+// renumbers them (as stored when there is none).
 struct TEncoder {
   uint8_t* p;
+  uint8_t* end;
+  int32_t Ver;
+  const TBlockNumbers* numbers = nullptr;
   template <class T>
   void operator()(T v) {
+    assert(static_cast<size_t>(end - p) >= sizeof v && "field beyond the fixed part");
     std::memcpy(p, &v, sizeof v);
     p += sizeof v;
   }
+  void Attr(const TEntJwwAttr& a, int kind) {
+    const TEntJwwAttr w = AttrForWrite(Ver, a, kind);
+    AttrFields(*this, w, Ver >= 351);
+  }
+  void Number(uint32_t v) { (*this)(numbers ? (*numbers)(v) : v); }
+  void Done() const { assert(p == end && "fixed part not written to its end"); }
 };
 
-// Writes a record's fixed part of at most N bytes, built by `fill` straight into the write
-// buffer when it has the room.
-template <size_t N, class Fill>
-void WriteFixed(TJwwOut& s, Fill&& fill) {
-  uint8_t aside[N];
-  uint8_t* room = s.Room(N);
+// The attribute block alone, written for write kind `kind`.
+struct TAttrPart {
+  int kind = 0;
+  template <class F, class A>
+  constexpr void operator()(F& f, A& a) const {
+    f.Attr(a, kind);
+  }
+};
+
+// A fixed part in place in the read buffer when it lies there whole, else read into `buf`.
+// Bytes that do not arrive are zero, as in the fresh record they are read into; a read that
+// delivers nothing at all raises when checked, saying it ends `where`.
+inline const uint8_t* ReadFixed(TJwwIn& s, uint8_t* buf, size_t size, bool checked,
+                                const char* where = "inside a record") {
+  if (const uint8_t* here = s.Take(size)) return here;
+  const size_t got = s.Read(buf, size);
+  if (got < size) std::memset(buf + got, 0, size - got);
+  if (checked && got == 0) ThrowIO(TJwwErrorKind::Truncated, std::string("the file ends ") + where);
+  return buf;
+}
+
+// Reads the fixed part `part` of `r`.
+template <class Rec, class Part>
+void ReadPart(TJwwIn& s, bool wide, bool checked, Part part, Rec& r,
+              const char* where = "inside a record") {
+  constexpr size_t kWide = FixedBytes<Rec, Part>(true), kNarrow = FixedBytes<Rec, Part>(false);
+  static_assert(kWide >= kNarrow);
+  const size_t size = wide ? kWide : kNarrow;
+  uint8_t buf[kWide];
+  const uint8_t* p = ReadFixed(s, buf, size, checked, where);
+  TDecoder d{p, p + size, wide};
+  part(d, r);
+  d.Done();
+}
+
+// Writes the fixed part `part` of `r` for version Ver, built straight in the write buffer
+// when it has the room.
+template <class Rec, class Part>
+void WritePart(TJwwOut& s, int32_t Ver, Part part, const Rec& r,
+               const TBlockNumbers* numbers = nullptr) {
+  constexpr size_t kWide = FixedBytes<Rec, Part>(true), kNarrow = FixedBytes<Rec, Part>(false);
+  static_assert(kWide >= kNarrow);
+  const size_t n = Ver >= 351 ? kWide : kNarrow;
+  uint8_t aside[kWide];
+  uint8_t* room = s.Room(n);
   uint8_t* start = room ? room : aside;
-  TEncoder e{start};
-  fill(e);
-  const size_t n = static_cast<size_t>(e.p - start);
+  TEncoder e{start, start + n, Ver, numbers};
+  part(e, r);
+  e.Done();
   if (room)
     s.Commit(n);
   else
     s.Write(aside, n);
 }
-
-void DecodeAttr(TDecoder& d, bool wide, TEntJwwAttr& a);
-void EncodeAttr(TEncoder& e, int32_t Ver, const TEntJwwAttr& a, int kind);
 
 }  // namespace jww

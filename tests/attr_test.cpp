@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "jww/JwwUnit.h"
+#include "jww/internal.h"
 #include "tests/support.h"
 
 namespace {
@@ -147,6 +148,32 @@ TEST(AttrWrite, TheStoredRecordIsUnchanged) {
   TEntJwwAttr dst;
   TJwwData::CopyAttr(a, dst);
   EXPECT_EQ(dst, a);
+}
+
+// A fixed part decoded or encoded with a size out of step with its fields stops a debug run
+// at once instead of reading or writing past the part; release builds carry no check.
+TEST(FixedPartDeathTest, ASizeOutOfStepWithThePartFails) {
+#ifdef NDEBUG
+  GTEST_SKIP() << "the check is a debug build's";
+#else
+  uint8_t bytes[16] = {};
+  auto decode = [&](size_t size, bool wide) {
+    TDecoder d{bytes, bytes + size, wide};
+    TEntJwwAttr a;
+    d.Attr(a, kLine);
+    d.Done();
+  };
+  auto encode = [&](size_t size, int32_t ver) {
+    TEncoder e{bytes, bytes + size, ver};
+    e.Attr(Attr(1, 1), kLine);
+    e.Done();
+  };
+  decode(15, true), decode(13, false), encode(15, 351), encode(13, 350);  // in step: no fault
+  EXPECT_DEATH(decode(13, true), "beyond the fixed part");
+  EXPECT_DEATH(decode(15, false), "not read to its end");
+  EXPECT_DEATH(encode(13, 351), "beyond the fixed part");
+  EXPECT_DEATH(encode(16, 351), "not written to its end");
+#endif
 }
 
 }  // namespace

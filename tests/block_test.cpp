@@ -190,12 +190,13 @@ TEST(Blocks, TheFirstOfTwoDefinitionsWithOneNumberWins) {
 TEST(Blocks, VersionsAndStoredFields) {
   for (int ver : {350, 351, 600}) {
     TJwwData doc = NewDrawing(ver);
-    TEntJwwBlockDef& def = AppendBlockDef(doc, 3, "名前^m");
+    TEntJwwBlockDef def = BlockDef(3, "名前^m");
     def.att = Att(3, 4, 5, 6);
     def.att.nPenWidth = 20;
     def.bRefferd = 0x11;
     def.dtime = 0x12345678;
-    Append(doc.EntBlockDef.back(), Point(1, 1, true));
+    Append(def, Point(1, 1, true));
+    AppendBlockDef(doc, std::move(def));
     Append(doc, Insert(3));
     doc.MakeBlockTree();
     ScratchDir dir;
@@ -240,11 +241,12 @@ TEST(Blocks, ATimeWithItsTopBitSetCarriesEightMoreBytes) {
 TEST(Blocks, ADefinitionWhoseMembersAreAllDroppedIsWrittenEmpty) {
   ScratchDir dir;
   TJwwData doc = NewDrawing(600);
-  TEntJwwBlockDef& def = AppendBlockDef(doc, 1, "points");
+  TEntJwwBlockDef def = BlockDef(1, "points");
   Append(def, Point(0, 0, true));
   Append(def, Point(1, 0, false));
   for (auto& e : def.mNo) e.EntType = kDropped;
   def.mTenN = 0;
+  AppendBlockDef(doc, std::move(def));
   Append(doc, Insert(1));
   doc.MakeBlockTree();
   TJwwData back = SaveAndLoad(doc, dir, 600);

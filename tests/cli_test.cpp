@@ -43,8 +43,9 @@ TEST(CliInfo, DescribesADrawingAsJson) {
   Append(doc, Point(2, 0, false));
   Append(doc, Line(0, 0, 1, 1));
   Append(doc, Text("^@BM%temp%a.bmp,1,1"));
-  TEntJwwBlockDef& used = AppendBlockDef(doc, 1, "used");
+  TEntJwwBlockDef used = BlockDef(1, "used");
   Append(used, Point(0, 0, true));
+  AppendBlockDef(doc, std::move(used));
   AppendBlockDef(doc, 2, "unused");
   Append(doc, Insert(1));
   doc.MakeBlockTree();
@@ -114,9 +115,10 @@ void MakeDrawing(const fs::path& p, int temp, int real, int ver = 600) {
   Append(doc, Line(0, 0, 1, 1));
   for (int i = 0; i < temp; ++i) Append(doc, Point(i, 0, true));
   for (int i = 0; i < real; ++i) Append(doc, Point(i, 1, false));
-  TEntJwwBlockDef& def = AppendBlockDef(doc, 1, "b");
+  TEntJwwBlockDef def = BlockDef(1, "b");
   Append(def, Point(0, 0, true));
   Append(def, Point(0, 1, false));
+  AppendBlockDef(doc, std::move(def));
   Append(doc, Insert(1));
   doc.MakeBlockTree();
   fs::create_directories(p.parent_path());

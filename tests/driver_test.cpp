@@ -23,11 +23,13 @@ TJwwData RichDrawing(int ver) {
   Append(doc, Text("文字列"));
   Append(doc, Dimension(0, 0, 100, 0, true));
   Append(doc, Solid(10));
-  TEntJwwBlockDef& a = AppendBlockDef(doc, 1, "外");
+  TEntJwwBlockDef a = BlockDef(1, "外");
   Append(a, Line(0, 0, 1, 1));
   Append(a, Insert(2));
-  TEntJwwBlockDef& b = AppendBlockDef(doc, 2, "内");
+  AppendBlockDef(doc, std::move(a));
+  TEntJwwBlockDef b = BlockDef(2, "内");
   Append(b, Point(0, 0, true));
+  AppendBlockDef(doc, std::move(b));
   Append(doc, Insert(1, 10, 10));
   doc.MakeBlockTree();
   return doc;

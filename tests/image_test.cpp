@@ -61,9 +61,9 @@ TEST(Images, OnlyReferencedPicturesAreWrittenEachOnce) {
   p.Reference("a.bmp");
   p.Reference("a.bmp");
   // c only inside a definition no insert reaches: still embedded.
-  Append(AppendBlockDef(p.doc, 1, "unused"), Text("^@BM%temp%c.bmp,1,1"));
+  Append(p.doc.EntBlockDef[AppendBlockDef(p.doc, 1, "unused")], Text("^@BM%temp%c.bmp,1,1"));
   // d only through a text inside a used definition.
-  Append(AppendBlockDef(p.doc, 2, "used"), Text("^@BM%temp%d.bmp,1,1"));
+  Append(p.doc.EntBlockDef[AppendBlockDef(p.doc, 2, "used")], Text("^@BM%temp%d.bmp,1,1"));
   Append(p.doc, Insert(2));
   p.doc.MakeBlockTree();
   TJwwData back = p.RoundTrip();

@@ -22,13 +22,15 @@ TJwwData Drawing() {
   Append(doc, Point(3, 0, true));
   Append(doc, Point(4, 0, false));
   Append(doc, Point(5, 0, false));
-  TEntJwwBlockDef& a = AppendBlockDef(doc, 1, "a");
+  TEntJwwBlockDef a = BlockDef(1, "a");
   Append(a, Point(0, 1, true));
   Append(a, Line(0, 0, 2, 2));
   Append(a, Point(0, 2, false));
-  TEntJwwBlockDef& b = AppendBlockDef(doc, 2, "points only");
+  AppendBlockDef(doc, std::move(a));
+  TEntJwwBlockDef b = BlockDef(2, "points only");
   Append(b, Point(0, 3, true));
   Append(b, Point(0, 4, false));
+  AppendBlockDef(doc, std::move(b));
   Append(doc, Insert(1));
   Append(doc, Insert(2));
   doc.MakeBlockTree();

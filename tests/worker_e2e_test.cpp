@@ -32,16 +32,19 @@ TJwwData Source(int ver, const fs::path& pictureFolder) {
   for (int i = 1; i <= 4; ++i) Append(doc, Point(i, 0, i % 2 == 1));
   Append(doc, Text("日本語の注記", 5, 5));
   Append(doc, Dimension(0, 0, 10, 0, true));
-  TEntJwwBlockDef& used = AppendBlockDef(doc, 10, "使用");
+  TEntJwwBlockDef used = BlockDef(10, "使用");
   Append(used, Point(101, 0, true));
   Append(used, Line(0, 0, 1, 1));
   Append(used, Point(102, 0, false));
   Append(used, Insert(20));
-  TEntJwwBlockDef& only = AppendBlockDef(doc, 20, "点だけ");
+  AppendBlockDef(doc, std::move(used));
+  TEntJwwBlockDef only = BlockDef(20, "点だけ");
   Append(only, Point(201, 0, true));
   Append(only, Point(202, 0, false));
-  TEntJwwBlockDef& unused = AppendBlockDef(doc, 30, "未使用");
+  AppendBlockDef(doc, std::move(only));
+  TEntJwwBlockDef unused = BlockDef(30, "未使用");
   Append(unused, Point(301, 0, true));
+  AppendBlockDef(doc, std::move(unused));
   Append(doc, Insert(10, 50, 50));
   if (ver >= 700) {
     doc.BindImageFolder = pictureFolder.string() + "/";

@@ -34,9 +34,10 @@ struct Install {
     TJwwData doc = NewDrawing(600);
     Append(doc, Point(1, 1, true));
     Append(doc, Point(2, 2, false));
-    TEntJwwBlockDef& def = AppendBlockDef(doc, 1, "b");
+    TEntJwwBlockDef def = BlockDef(1, "b");
     Append(def, Point(0, 0, true));
     Append(def, Point(0, 1, false));
+    AppendBlockDef(doc, std::move(def));
     Append(doc, Insert(1));
     doc.MakeBlockTree();
     Save(doc, src, 600);

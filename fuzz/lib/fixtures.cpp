@@ -104,20 +104,24 @@ TJwwData AllKinds(int ver) {
   solid.att = Att(1, 3);
   Append(doc, solid);
 
-  TEntJwwBlockDef& column = AppendBlockDef(doc, 5, "柱");
+  TEntJwwBlockDef column = BlockDef(5, "柱");
   Append(column, Line(-2, -2, 2, 2));
   Append(column, Point(0, 0, true));
   Append(column, Point(1, 1, false));
   Append(column, Dimension(-2, 2, true));
   Append(column, Insert(9, 1, 0));
-  TEntJwwBlockDef& mark = AppendBlockDef(doc, 9, "記号");
+  AppendBlockDef(doc, std::move(column));
+  TEntJwwBlockDef mark = BlockDef(9, "記号");
   Append(mark, Text("記", 0, 0));
   Append(mark, Point(0, 0, true));
-  TEntJwwBlockDef& only = AppendBlockDef(doc, 7, "点");
+  AppendBlockDef(doc, std::move(mark));
+  TEntJwwBlockDef only = BlockDef(7, "点");
   Append(only, Point(0, 0, true));
   Append(only, Point(0, 1, false));
-  TEntJwwBlockDef& unused = AppendBlockDef(doc, 3, "未使用");
+  AppendBlockDef(doc, std::move(only));
+  TEntJwwBlockDef unused = BlockDef(3, "未使用");
   Append(unused, Point(5, 5, true));
+  AppendBlockDef(doc, std::move(unused));
   Append(doc, Insert(5, 10, 10));
   Append(doc, Insert(5, 30, 10));
   Append(doc, Insert(7, 50, 10));

@@ -96,9 +96,10 @@ std::string PictureDrawing(const Install& in, const std::string& name = "photo.b
   TJwwData doc = NewDrawing(700);
   for (int i = 0; i < 300; ++i) Append(doc, Line(i, 0, i, 1));
   for (int i = 0; i < 4; ++i) Append(doc, Point(i, 2, i % 2 == 0));
-  TEntJwwBlockDef& def = AppendBlockDef(doc, 1, "ブロック");
+  TEntJwwBlockDef def = BlockDef(1, "ブロック");
   Append(def, Point(0, 0, true));
   Append(def, Line(0, 0, 1, 1));
+  AppendBlockDef(doc, std::move(def));
   Append(doc, Insert(1, 5, 5));
   doc.BindImageFolder = in.pics.string() + "/";
   doc.BindImageExp = doc.BindImageExr = true;
