@@ -2,18 +2,13 @@
 
 namespace platform {
 
-std::filesystem::path ProgramPath() {
-  std::error_code ec;
-  auto p = std::filesystem::read_symlink("/proc/self/exe", ec);
-  return ec ? std::filesystem::path() : p;
-}
-
 std::string ProgramFolder() {
   return WithTrailingSeparator(ProgramPath().parent_path().string());
 }
 
 std::string WithTrailingSeparator(std::string folder) {
-  if (folder.empty() || folder.back() != '/') folder += '/';
+  constexpr char native = static_cast<char>(std::filesystem::path::preferred_separator);
+  if (folder.empty() || (folder.back() != '/' && folder.back() != native)) folder += native;
   return folder;
 }
 
@@ -21,11 +16,6 @@ std::string ExtensionOf(const std::filesystem::path& p) {
   const std::string name = p.filename().string();
   const size_t dot = name.rfind('.');
   return dot == std::string::npos ? std::string() : name.substr(dot);
-}
-
-bool FileExists(const std::filesystem::path& p) {
-  std::error_code ec;
-  return std::filesystem::is_regular_file(p, ec);
 }
 
 std::filesystem::path UniqueFileName(const std::filesystem::path& p) {

@@ -1,5 +1,5 @@
-// Starting a program from one command-line string, the way the Windows build does, and
-// watching it without blocking.
+// Starting a program from one command-line string, and watching it without blocking. Windows
+// takes the string whole; elsewhere it is split by the Windows rules first.
 #pragma once
 
 #include <sys/types.h>
@@ -20,7 +20,11 @@ class Process {
  public:
   Process() = default;
   ~Process();
-  Process(Process&& o) noexcept : pid_(o.pid_), status_(o.status_) { o.pid_ = -1; }
+  Process(Process&& o) noexcept
+      : pid_(o.pid_), status_(o.status_), ended_(o.ended_), handle_(o.handle_) {
+    o.pid_ = -1;
+    o.handle_ = nullptr;
+  }
   Process& operator=(Process&& o) noexcept;
   Process(const Process&) = delete;
   Process& operator=(const Process&) = delete;
@@ -33,7 +37,11 @@ class Process {
   pid_t Pid() const { return pid_; }
   // True once the process has ended; never blocks.
   bool HasEnded();
-  // Blocks until the process ends; returns its wait status.
+  // Sleeps until the process ends (true), up to `timeoutMs`, or, where the calling thread has
+  // a window message queue, until a message for it arrives (false) — so a window can wait
+  // for a worker and still handle its messages, without spinning.
+  bool WaitEndOrMessage(unsigned timeoutMs);
+  // Blocks until the process ends; returns its wait status (its exit code on Windows).
   int Wait();
   void Kill();
   int Status() const { return status_; }
@@ -42,6 +50,7 @@ class Process {
   pid_t pid_ = -1;
   int status_ = 0;
   bool ended_ = false;
+  void* handle_ = nullptr;  // the process handle, where the system gives one
 };
 
 }  // namespace platform

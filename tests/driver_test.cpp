@@ -1,9 +1,11 @@
 // FileIn and FileOut: section order, atomic saves, and files that are not what they claim.
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <random>
 
@@ -214,6 +216,7 @@ TEST(Save, ReplacesAnExistingFileOrRefusesTo) {
   EXPECT_TRUE(doc.FileOut(dir / "new.jww", 600, TJwwSaveMode::NoReplace));
 }
 
+#ifndef _WIN32  // file size limits are a POSIX facility
 // Runs FileOut in a child process whose files may not grow beyond `limit` bytes.
 bool SaveUnderSizeLimit(TJwwData& doc, const std::filesystem::path& path, rlim_t limit) {
   const pid_t pid = fork();
@@ -239,6 +242,7 @@ TEST(Save, AFullDiskLeavesTheOldFileAndNoTemporaryFile) {
   EXPECT_EQ(FilesIn(dir.path()), std::vector<std::string>{"d.jww"});
   EXPECT_TRUE(SaveUnderSizeLimit(doc, dir / "new.jww", 10000000));
 }
+#endif
 
 TEST(Save, ADocumentLeftByAFailedLoadWritesWhatItHolds) {
   ScratchDir dir;

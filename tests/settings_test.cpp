@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include "settings/DatFile.h"
 #include "tests/support.h"
@@ -107,6 +109,7 @@ TEST(SettingsFile, ShortAndDamagedFiles) {
   EXPECT_EQ(s.Fidx, 0);
 }
 
+#ifndef _WIN32  // file size limits are a POSIX facility
 TEST(SettingsFile, AFailedSaveLeavesNoFile) {
   ScratchDir dir;
   WriteFile(dir / "Dotsweep.dat", "old");
@@ -123,5 +126,6 @@ TEST(SettingsFile, AFailedSaveLeavesNoFile) {
   EXPECT_FALSE(std::filesystem::exists(dir / "Dotsweep.dat"));
   EXPECT_FALSE(WriteDatFile(dir / "no" / "such" / "Dotsweep.dat", FrontEndDefaults("/")));
 }
+#endif
 
 }  // namespace

@@ -1,14 +1,17 @@
 // The built DotsweepSub, started exactly as the window starts it, on real files.
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <chrono>
 #include <thread>
 
 #include "platform/daycount.h"
+#include "platform/paths.h"
 #include "platform/process.h"
 #include "settings/DatFile.h"
 #include "tests/drawing.h"
@@ -23,13 +26,13 @@ namespace fs = std::filesystem;
 struct Installed {
   ScratchDir dir;
   fs::path app = dir / "app", work = dir / "work";
-  fs::path exe = app / "DotsweepSub";
+  fs::path exe = app / fs::path(DOTSWEEP_SUB).filename();
 
   Installed(int rg1, int rg2) {
     fs::create_directories(app);
     fs::create_directories(work);
     fs::copy_file(DOTSWEEP_SUB, exe);
-    settings::TDotsweepSettings s = settings::FrontEndDefaults(app.string() + "/");
+    settings::TDotsweepSettings s = settings::FrontEndDefaults(platform::WithTrailingSeparator(app.string()));
     s.rg1 = rg1;
     s.rg2 = rg2;
     EXPECT_TRUE(settings::WriteDatFile(app / "Dotsweep.dat", s));
@@ -49,6 +52,7 @@ struct Installed {
     return p;
   }
   void Run(const fs::path& src, const fs::path& dst) const { Start(src, dst).Wait(); }
+#ifndef _WIN32  // file size limits are a POSIX facility
   // Runs the worker with its files limited to `limit` bytes.
   void RunLimited(const fs::path& src, const fs::path& dst, rlim_t limit) const {
     std::vector<std::string> args = platform::SplitCommandLine(CommandLine(src, dst));
@@ -66,6 +70,7 @@ struct Installed {
     int status = 0;
     waitpid(pid, &status, 0);
   }
+#endif
   bool Clean() const { return !fs::exists(app / "TEMP"); }
 };
 
@@ -199,9 +204,11 @@ TEST(WorkerProgram, FailuresWriteNothing) {
     w.Run(src, dst);
     EXPECT_FALSE(fs::exists(dst)) << src;
   }
+#ifndef _WIN32
   // A full disk: the worker's files may not grow past 100 kB; the drawing needs more.
   w.RunLimited(big, w.work / "o4.jww", 100000);
   EXPECT_FALSE(fs::exists(w.work / "o4.jww"));
+#endif
   EXPECT_EQ(FilesIn(w.work), (std::vector<std::string>{"big.jww", "text.jww", "v701.jww"}));
   EXPECT_TRUE(w.Clean());
 }
@@ -234,7 +241,9 @@ TEST(WorkerProgram, AWorkerKilledWhileSavingLeavesNoDestination) {
     EXPECT_TRUE(out.FileIn(dst)) << k;
     EXPECT_EQ(out.EntLineN, 200000);
   }
+#ifndef _WIN32  // Windows has no unnamed files: a kill may leave a temporary file (best effort)
   for (const auto& name : FilesIn(w.work)) EXPECT_FALSE(name.ends_with(".tmp")) << name;
+#endif
   RecordProperty("killed_before_save", killedBefore);
 }
 
