@@ -74,6 +74,7 @@ int main(int argc, char** argv) {
   for (const auto& a : args) argPointers.push_back(a.c_str());
   CLI::App app{"Removes point entities from Jw_cad drawings (JWW), without a window."};
   app.require_subcommand(1);
+  app.allow_windows_style_options(false);  // "/x" is a path on every system, never an option
 
   auto* info = app.add_subcommand("info", "Show what a drawing holds");
   std::vector<std::string> infoFiles;

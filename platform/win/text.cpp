@@ -50,7 +50,32 @@ uint32_t DecodeOne(const char* at, size_t len) {
   return kFilled | (1u << 24) | kReplacement;
 }
 
+// Where the two systems' tables part, the bytes the other build writes, so both write the
+// same: the other build's converter also takes the look-alikes that Japanese texts from older
+// systems carry (JIS X 0208's wave dash, cent, pound, not sign ...) one way to their code-page
+// characters, and it has no character for the code page's undefined bytes (0x80, 0xA0,
+// 0xFD-0xFF), which this system round-trips through U+0080 and U+F8F0-U+F8F3.
+struct OneWay {
+  char16_t unit;
+  const char* bytes;  // empty: unencodable
+};
+constexpr OneWay kOneWay[] = {
+    {0x0080, ""},         {0x00A2, "\x81\x91"}, {0x00A3, "\x81\x92"}, {0x00A5, "\x5C"},
+    {0x00AC, "\x81\xCA"}, {0x2014, "\x81\x5C"}, {0x2016, "\x81\x61"}, {0x203E, "\x7E"},
+    {0x2212, "\x81\x7C"}, {0x301C, "\x81\x60"}, {0xF8F0, ""},         {0xF8F1, ""},
+    {0xF8F2, ""},         {0xF8F3, ""},
+};
+
 uint32_t EncodeOne(char16_t unit) {
+  for (const OneWay& m : kOneWay) {
+    if (m.unit != unit) continue;
+    const size_t n = std::strlen(m.bytes);
+    if (n == 0) return kFilled | (1u << 16) | '?';
+    uint32_t v =
+        kFilled | (static_cast<uint32_t>(n) << 16) | static_cast<unsigned char>(m.bytes[0]);
+    if (n == 2) v |= static_cast<uint32_t>(static_cast<unsigned char>(m.bytes[1])) << 8;
+    return v;
+  }
   const wchar_t w = static_cast<wchar_t>(unit);
   char buf[4];
   BOOL usedDefault = FALSE;
