@@ -89,6 +89,7 @@ TJobResult RunJob(jww::TJwwData& doc, const std::filesystem::path& src,
   }
   if (!LoadDrawing(doc, src)) {
     r.reason = doc.FailureText();
+    r.kind = doc.LastErrorKind;
     return r;
   }
   if (const std::string lost = LostPicture(doc); !lost.empty()) {
@@ -102,6 +103,7 @@ TJobResult RunJob(jww::TJwwData& doc, const std::filesystem::path& src,
   doc.SetFileOutOption(0);
   if (!doc.FileOut(dst, doc.Enthd.jwVer, jww::TJwwSaveMode::NoReplace)) {
     r.reason = doc.FailureText();
+    r.kind = doc.LastErrorKind;
     return r;
   }
   r.ok = true;

@@ -1,18 +1,21 @@
 // DotsweepSub: converts one drawing per run, as the window Dotsweep starts it:
 //   DotsweepSub DOTSWEEP <launch time> <source.jww> <destination.jww>
 // Success is the destination's existence; the exit status also says it (0 written, 1 not).
+#include "platform/guard.h"
 #include "platform/paths.h"
 #include "platform/program.h"
 #include "worker/Unit1.h"
 
 int main(int argc, char** argv) {
-  std::vector<std::string> args = platform::Arguments(argc, argv);
-  std::string self = platform::ProgramPath().string();
-  if (self.empty() && !args.empty()) self = args.front();
-  if (!args.empty()) args.erase(args.begin());
-  worker::TForm1 form(self, std::move(args));
-  form.FormCreate();
-  form.FormShow();
-  form.FormClose();
-  return form.Result && form.Result->ok ? 0 : 1;
+  return platform::GuardedMain("DotsweepSub", [&] {
+    std::vector<std::string> args = platform::Arguments(argc, argv);
+    std::string self = platform::ProgramPath().string();
+    if (self.empty() && !args.empty()) self = args.front();
+    if (!args.empty()) args.erase(args.begin());
+    worker::TForm1 form(self, std::move(args));
+    form.FormCreate();
+    form.FormShow();
+    form.FormClose();
+    return form.Result && form.Result->ok ? 0 : 1;
+  });
 }
