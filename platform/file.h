@@ -74,6 +74,7 @@ class PendingFile {
   bool Commit(const std::filesystem::path& dest, bool replace, std::error_code& ec);
 
  private:
+  void Discard();  // removes the temporary file, if there is one
   File file_;
   std::filesystem::path folder_;
   std::filesystem::path temp_;  // empty while the file has no name

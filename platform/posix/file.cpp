@@ -169,28 +169,8 @@ uint64_t File::Size(std::error_code& ec) const {
   return static_cast<uint64_t>(st.st_size);
 }
 
-PendingFile::~PendingFile() {
+void PendingFile::Discard() {
   if (!temp_.empty()) ::unlink(temp_.c_str());
-}
-
-PendingFile::PendingFile(PendingFile&& o) noexcept
-    : file_(std::move(o.file_)),
-      folder_(std::move(o.folder_)),
-      temp_(std::move(o.temp_)),
-      stem_(std::move(o.stem_)) {
-  o.temp_.clear();
-}
-
-PendingFile& PendingFile::operator=(PendingFile&& o) noexcept {
-  if (this != &o) {
-    if (!temp_.empty()) ::unlink(temp_.c_str());
-    file_ = std::move(o.file_);
-    folder_ = std::move(o.folder_);
-    temp_ = std::move(o.temp_);
-    stem_ = std::move(o.stem_);
-    o.temp_.clear();
-  }
-  return *this;
 }
 
 PendingFile PendingFile::Create(const std::filesystem::path& folder, const std::string& stem,

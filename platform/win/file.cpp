@@ -178,36 +178,11 @@ uint64_t File::Size(std::error_code& ec) const {
 // destination, flushed to the disk, and then moved to its name. While it is written the file
 // is marked for deletion, so that the system removes it should the process be killed; the
 // mark is taken back only just before the move.
-PendingFile::~PendingFile() {
-  if (!temp_.empty()) {
-    std::error_code ignored;
-    file_.Close(ignored);
-    ::DeleteFileW(win::SystemPath(temp_).c_str());
-  }
-}
-
-PendingFile::PendingFile(PendingFile&& o) noexcept
-    : file_(std::move(o.file_)),
-      folder_(std::move(o.folder_)),
-      temp_(std::move(o.temp_)),
-      stem_(std::move(o.stem_)) {
-  o.temp_.clear();
-}
-
-PendingFile& PendingFile::operator=(PendingFile&& o) noexcept {
-  if (this != &o) {
-    if (!temp_.empty()) {
-      std::error_code ignored;
-      file_.Close(ignored);
-      ::DeleteFileW(win::SystemPath(temp_).c_str());
-    }
-    file_ = std::move(o.file_);
-    folder_ = std::move(o.folder_);
-    temp_ = std::move(o.temp_);
-    stem_ = std::move(o.stem_);
-    o.temp_.clear();
-  }
-  return *this;
+void PendingFile::Discard() {
+  if (temp_.empty()) return;
+  std::error_code ignored;
+  file_.Close(ignored);
+  ::DeleteFileW(win::SystemPath(temp_).c_str());
 }
 
 PendingFile PendingFile::Create(const std::filesystem::path& folder, const std::string& stem,
