@@ -1,6 +1,4 @@
 // dotsweep-cli: the headless tool for scripts and servers.
-#include <unistd.h>
-
 #include <CLI/CLI.hpp>
 #include <iostream>
 #include <thread>
@@ -9,6 +7,7 @@
 #include "cli/jsontext.h"
 #include "cli/sweep.h"
 #include "platform/guard.h"
+#include "platform/program.h"
 
 namespace {
 
@@ -56,7 +55,7 @@ int Sweep(const std::vector<std::string>& inputs, cli::SweepOptions& o) {
   std::vector<std::string> errors;
   std::vector<cli::SweepItem> items = cli::PlanSweep(inputs, o, errors);
   for (const auto& e : errors) std::cerr << e << "\n";
-  o.progress = o.progress && items.size() > 1 && ::isatty(STDERR_FILENO);
+  o.progress = o.progress && items.size() > 1 && platform::IsTerminal(stderr);
   cli::RunSweep(items, o, o.progress ? &std::cerr : nullptr);
   bool allOk = errors.empty();
   nlohmann::json all = nlohmann::json::array();
@@ -75,8 +74,13 @@ int Sweep(const std::vector<std::string>& inputs, cli::SweepOptions& o) {
 }
 
 int Run(int argc, char** argv) {
+  platform::UseUtf8Console();
+  std::vector<std::string> args = platform::Arguments(argc, argv);
+  std::vector<const char*> argPointers;
+  for (const auto& a : args) argPointers.push_back(a.c_str());
   CLI::App app{"Removes point entities from Jw_cad drawings (JWW), without a window."};
   app.require_subcommand(1);
+  app.allow_windows_style_options(false);  // "/x" is a path on every system, never an option
 
   auto* info = app.add_subcommand("info", "Show what a drawing holds");
   std::vector<std::string> infoFiles;
@@ -108,7 +112,7 @@ int Run(int argc, char** argv) {
   sweep->add_flag("--json", o.json, "Print one JSON array with an object per drawing");
 
   try {
-    app.parse(argc, argv);
+    app.parse(static_cast<int>(argPointers.size()), argPointers.data());
     if (sweep->parsed() && outDir.empty() && !beside)
       throw CLI::RequiredError("-o DIR or --beside");
   } catch (const CLI::ParseError& e) {

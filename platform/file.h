@@ -1,6 +1,6 @@
 // Files as the document library and the programs need them: whole reads and writes that say
-// exactly how much moved, advisory locks in place of the Windows sharing modes, and renames
-// that either replace or refuse to replace.
+// exactly how much moved, sharing modes on Windows and advisory locks in their place
+// elsewhere, and renames that either replace or refuse to replace.
 #pragma once
 
 #include <cstddef>
@@ -31,8 +31,10 @@ class File {
   static File CreateTemp(const std::filesystem::path& folder, const std::string& stem,
                          std::filesystem::path& created, std::error_code& ec);
 
-  bool IsOpen() const { return fd_ >= 0; }
-  int Descriptor() const { return fd_; }
+  // A file descriptor, or on Windows a file handle; -1 when closed.
+  using Native = intptr_t;
+  bool IsOpen() const { return fd_ != -1; }
+  Native Descriptor() const { return fd_; }
 
   // Reads up to n bytes, going on until n bytes or the end of the file; returns the number
   // read, which is short only at the end of the file or on an error (then ec is set).
@@ -46,8 +48,8 @@ class File {
 
  private:
   friend class PendingFile;
-  explicit File(int fd) : fd_(fd) {}
-  int fd_ = -1;
+  explicit File(Native fd) : fd_(fd) {}
+  Native fd_ = -1;
 };
 
 // A file that is written first and only then appears under its name, complete. Where the
@@ -72,6 +74,7 @@ class PendingFile {
   bool Commit(const std::filesystem::path& dest, bool replace, std::error_code& ec);
 
  private:
+  void Discard();  // removes the temporary file, if there is one
   File file_;
   std::filesystem::path folder_;
   std::filesystem::path temp_;  // empty while the file has no name

@@ -4,18 +4,13 @@
 
 namespace platform {
 
-std::filesystem::path ProgramPath() {
-  std::error_code ec;
-  auto p = std::filesystem::read_symlink("/proc/self/exe", ec);
-  return ec ? std::filesystem::path() : p;
-}
-
 std::string ProgramFolder() {
   return WithTrailingSeparator(ProgramPath().parent_path().string());
 }
 
 std::string WithTrailingSeparator(std::string folder) {
-  if (folder.empty() || folder.back() != '/') folder += '/';
+  constexpr char native = static_cast<char>(std::filesystem::path::preferred_separator);
+  if (folder.empty() || (folder.back() != '/' && folder.back() != native)) folder += native;
   return folder;
 }
 
@@ -28,11 +23,6 @@ std::string ExtensionOf(const std::filesystem::path& p) {
 bool HasJwwExtension(const std::filesystem::path& p) {
   // Upper-cased by the user's locale, as the window has always compared it.
   return LocaleUpper(ExtensionOf(p)) == ".JWW";
-}
-
-bool FileExists(const std::filesystem::path& p) {
-  std::error_code ec;
-  return std::filesystem::is_regular_file(p, ec);
 }
 
 std::filesystem::path UniqueFileName(const std::filesystem::path& p) {

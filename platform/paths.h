@@ -31,4 +31,12 @@ std::filesystem::path UniqueFileName(
 
 bool FileExists(const std::filesystem::path& p);
 
+// Makes a new folder with a unique name starting with `prefix` inside `parent`; returns it
+// with a trailing separator, or empty when none could be made.
+std::string MakeUniqueFolder(const std::string& parent, const std::string& prefix);
+// Removes `folder` only when it is empty; false when it is not, or not there.
+bool RemoveEmptyFolder(const std::string& folder);
+// The system's folder for temporary files, with a trailing separator.
+std::string SystemTempFolder();
+
 }  // namespace platform

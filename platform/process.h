@@ -1,5 +1,5 @@
-// Starting a program from one command-line string, the way the Windows build does, and
-// watching it without blocking.
+// Starting a program from one command-line string, and watching it without blocking. Windows
+// takes the string whole; elsewhere it is split by the Windows rules first.
 #pragma once
 
 #include <sys/types.h>
@@ -35,7 +35,11 @@ class Process {
   pid_t Pid() const { return pid_; }
   // True once the process has ended; never blocks.
   bool HasEnded();
-  // Blocks until the process ends; returns its wait status.
+  // Sleeps until the process ends (true), up to `timeoutMs`, or, where the calling thread has
+  // a window message queue, until a message for it arrives (false) — so a window can wait
+  // for a worker and still handle its messages, without spinning.
+  bool WaitEndOrMessage(unsigned timeoutMs);
+  // Blocks until the process ends; returns its wait status (its exit code on Windows).
   int Wait();
   void Kill();
   int Status() const { return status_; }
@@ -51,6 +55,7 @@ class Process {
   bool ended_ = false;
   int errors_ = -1;  // reading end of the child's standard error
   std::string errorText_;
+  void* handle_ = nullptr;  // the process handle, where the system gives one
 };
 
 }  // namespace platform

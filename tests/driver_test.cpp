@@ -1,11 +1,15 @@
 // FileIn and FileOut: section order, atomic saves, and files that are not what they claim.
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/resource.h>
+#endif
 
 #include <random>
 
 #include "tests/drawing.h"
+#ifndef _WIN32
 #include "tests/faults.h"
+#endif
 
 namespace {
 
@@ -214,6 +218,7 @@ TEST(Save, ReplacesAnExistingFileOrRefusesTo) {
   EXPECT_TRUE(doc.FileOut(dir / "new.jww", 600, TJwwSaveMode::NoReplace));
 }
 
+#ifndef _WIN32  // file size limits are a POSIX facility
 // Runs FileOut in a child process whose files may not grow beyond `limit` bytes.
 bool SaveUnderSizeLimit(TJwwData& doc, const std::filesystem::path& path, rlim_t limit) {
   return SucceedsUnder({limit, false}, [&] { return doc.FileOut(path, 600) ? 0 : 1; });
@@ -230,6 +235,7 @@ TEST(Save, AFullDiskLeavesTheOldFileAndNoTemporaryFile) {
   EXPECT_EQ(FilesIn(dir.path()), std::vector<std::string>{"d.jww"});
   EXPECT_TRUE(SaveUnderSizeLimit(doc, dir / "new.jww", 10000000));
 }
+#endif
 
 TEST(Save, ADocumentLeftByAFailedLoadWritesWhatItHolds) {
   ScratchDir dir;

@@ -1,14 +1,18 @@
 #include "tests/installed.h"
 
-#include <unistd.h>
-
 #include <cstring>
+#include <stdexcept>
 
 #include "frontend/Batch.h"
 #include "platform/daycount.h"
 #include "settings/DatFile.h"
 
+#include "platform/paths.h"
+
+#ifndef _WIN32
+#include <unistd.h>
 extern char** environ;
+#endif
 
 namespace testsupport {
 namespace fs = std::filesystem;
@@ -20,7 +24,7 @@ TInstalledWorker::TInstalledWorker() {
 }
 
 void TInstalledWorker::WriteSettings(int rg1, int rg2) const {
-  settings::TDotsweepSettings s = settings::FrontEndDefaults(app.string() + "/");
+  settings::TDotsweepSettings s = settings::FrontEndDefaults(platform::WithTrailingSeparator(app.string()));
   s.rg1 = rg1;
   s.rg2 = rg2;
   if (!settings::WriteDatFile(SettingsFile(), s))
@@ -35,7 +39,7 @@ fs::path TInstalledWorker::Folder(const std::string& name) const {
 
 std::string TInstalledWorker::CommandLine(const fs::path& src, const fs::path& dst) const {
   return frontend::WorkerCommandLine(
-      app.string() + "/", frontend::CallerName((app / "Dotsweep").string()),
+      platform::WithTrailingSeparator(app.string()), frontend::CallerName((app / "Dotsweep").string()),
       frontend::DayCountText(platform::DayCountNow(), "."), src.string(), dst.string());
 }
 
@@ -54,6 +58,7 @@ std::string TInstalledWorker::Run(const fs::path& src, const fs::path& dst) cons
   return reason;
 }
 
+#ifndef _WIN32
 pid_t TInstalledWorker::StartLimited(const fs::path& src, const fs::path& dst, const Limits& limits,
                                      const std::vector<std::string>& environment) const {
   std::vector<std::string> args = platform::SplitCommandLine(CommandLine(src, dst));
@@ -75,5 +80,7 @@ pid_t TInstalledWorker::StartLimited(const fs::path& src, const fs::path& dst, c
     return 127;
   });
 }
+
+#endif
 
 }  // namespace testsupport

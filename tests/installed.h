@@ -2,14 +2,14 @@
 // starts it: by the command line the window builds, optionally under the fault tests' limits.
 #pragma once
 
-#include <sys/types.h>
-
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "platform/process.h"
+#ifndef _WIN32
 #include "tests/faults.h"
+#endif
 #include "tests/support.h"
 
 namespace testsupport {
@@ -17,7 +17,7 @@ namespace testsupport {
 struct TInstalledWorker {
   ScratchDir dir;
   std::filesystem::path app = dir / "app", work = dir / "work";
-  std::filesystem::path exe = app / "DotsweepSub";
+  std::filesystem::path exe = app / std::filesystem::path(DOTSWEEP_SUB).filename();
 
   // app/ with the worker and no settings file, and an empty work/.
   TInstalledWorker();
@@ -36,8 +36,10 @@ struct TInstalledWorker {
   std::string Run(const std::filesystem::path& src, const std::filesystem::path& dst) const;
   // Started in a child under `limits`, with `environment` overriding the caller's variables
   // ("NAME=value"); returns the child's id.
+#ifndef _WIN32  // file size limits are a POSIX facility
   pid_t StartLimited(const std::filesystem::path& src, const std::filesystem::path& dst,
                      const Limits& limits, const std::vector<std::string>& environment = {}) const;
+#endif
   // Whether the worker's working folder is gone again.
   bool Clean() const { return !std::filesystem::exists(app / "TEMP"); }
 };

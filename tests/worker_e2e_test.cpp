@@ -17,10 +17,13 @@ namespace fs = std::filesystem;
 // DotsweepSub copied into a folder of its own, with its settings file beside it.
 struct Installed : TInstalledWorker {
   Installed(int rg1, int rg2) { WriteSettings(rg1, rg2); }
+#ifndef _WIN32  // file size limits are a POSIX facility
   // Runs the worker with its files limited to `limit` bytes.
   void RunLimited(const fs::path& src, const fs::path& dst, rlim_t limit) const {
     WaitStatus(StartLimited(src, dst, {limit, false}));
   }
+#endif
+  bool Clean() const { return !fs::exists(app / "TEMP"); }
 };
 
 // Points are named by their x: 1.. at the top level, 100.. in block "used", 200.. in the
@@ -169,9 +172,11 @@ TEST(WorkerProgram, FailuresWriteNothing) {
       EXPECT_FALSE(fs::exists(c.dst)) << c.src;
     }
   }
+#ifndef _WIN32
   // A full disk: the worker's files may not grow past 100 kB; the drawing needs more.
   w.RunLimited(big, w.work / "o4.jww", 100000);
   EXPECT_FALSE(fs::exists(w.work / "o4.jww"));
+#endif
   EXPECT_EQ(FilesIn(w.work), (std::vector<std::string>{"big.jww", "text.jww", "v701.jww"}));
   EXPECT_TRUE(w.Clean());
 }
@@ -204,7 +209,9 @@ TEST(WorkerProgram, AWorkerKilledWhileSavingLeavesNoDestination) {
     EXPECT_TRUE(out.FileIn(dst)) << k;
     EXPECT_EQ(out.EntLineN, 200000);
   }
+#ifndef _WIN32  // Windows has no unnamed files: a kill may leave a temporary file (best effort)
   for (const auto& name : FilesIn(w.work)) EXPECT_FALSE(name.ends_with(".tmp")) << name;
+#endif
   RecordProperty("killed_before_save", killedBefore);
 }
 

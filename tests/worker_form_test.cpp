@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/daycount.h"
+#include "platform/paths.h"
 #include "settings/DatFile.h"
 #include "tests/drawing.h"
 #include "worker/Unit1.h"
@@ -204,7 +205,7 @@ TEST(WorkFolder, MadeOnFirstUseOnlyAndRemovedWhenEmpty) {
     EXPECT_FALSE(std::filesystem::exists(dir / "TEMP")) << "nothing before it is needed";
     const std::string path = f.Path();
     ASSERT_FALSE(path.empty());
-    EXPECT_TRUE(path.starts_with(app + "TEMP/job-"));
+    EXPECT_TRUE(path.starts_with(platform::WithTrailingSeparator(app + "TEMP") + "job-"));
     EXPECT_EQ(f.Path(), path) << "one folder for the job";
     WriteFile(path + "left.bmp", "x");
     f.Remove();

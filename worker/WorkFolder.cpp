@@ -1,21 +1,10 @@
 #include "worker/WorkFolder.h"
 
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <filesystem>
 
+#include "platform/paths.h"
+
 namespace worker {
-namespace {
-
-// A fresh folder under `parent`, or empty.
-std::string MakeUnder(const std::string& parent, const char* prefix) {
-  std::string templ = parent + prefix + "XXXXXX";
-  if (!::mkdtemp(templ.data())) return {};
-  return templ + "/";
-}
-
-}  // namespace
 
 TWorkFolder TWorkFolder::Beside(const std::string& appPath) {
   TWorkFolder f;
@@ -36,23 +25,19 @@ const std::string& TWorkFolder::Path() {
     const std::string temp = appPath_ + "TEMP";
     std::error_code ec;
     std::filesystem::create_directories(temp, ec);
-    path_ = MakeUnder(temp + "/", "job-");
+    path_ = platform::MakeUniqueFolder(temp, "job-");
     if (!path_.empty()) {
       temp_ = temp;
       return path_;
     }
   }
-  std::error_code ec;
-  std::string base = std::filesystem::temp_directory_path(ec).string();
-  if (ec || base.empty()) base = "/tmp";
-  if (base.back() != '/') base += '/';
-  path_ = MakeUnder(base, "dotsweep-");
+  path_ = platform::MakeUniqueFolder(platform::SystemTempFolder(), "dotsweep-");
   return path_;
 }
 
 void TWorkFolder::Remove() {
-  if (!path_.empty()) ::rmdir(path_.c_str());
-  if (!temp_.empty()) ::rmdir(temp_.c_str());
+  if (!path_.empty()) platform::RemoveEmptyFolder(path_);
+  if (!temp_.empty()) platform::RemoveEmptyFolder(temp_);
   path_.clear();
   temp_.clear();
   tried_ = false;

@@ -6,13 +6,15 @@
 
 #include "platform/guard.h"
 #include "platform/paths.h"
+#include "platform/program.h"
 #include "worker/Unit1.h"
 
 int main(int argc, char** argv) {
   return platform::GuardedMain("DotsweepSub", [&] {
-    std::vector<std::string> args(argv + 1, argv + argc);
+    std::vector<std::string> args = platform::Arguments(argc, argv);
     std::string self = platform::ProgramPath().string();
-    if (self.empty()) self = argv[0];
+    if (self.empty() && !args.empty()) self = args.front();
+    if (!args.empty()) args.erase(args.begin());
     worker::TForm1 form(self, std::move(args));
     form.FormCreate();
     form.FormShow();

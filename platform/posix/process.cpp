@@ -5,69 +5,17 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 extern char** environ;
 
 namespace platform {
-
-std::vector<std::string> SplitCommandLine(const std::string& line) {
-  std::vector<std::string> args;
-  size_t i = 0;
-  const size_t n = line.size();
-  auto blank = [](char c) { return c == ' ' || c == '\t'; };
-
-  // The program name.
-  std::string prog;
-  if (i < n && line[i] == '"') {
-    ++i;
-    while (i < n && line[i] != '"') prog += line[i++];
-    if (i < n) ++i;
-  } else {
-    while (i < n && !blank(line[i])) prog += line[i++];
-  }
-  args.push_back(prog);
-
-  while (true) {
-    while (i < n && blank(line[i])) ++i;
-    if (i >= n) break;
-    std::string arg;
-    bool quoted = false;
-    while (i < n && (quoted || !blank(line[i]))) {
-      if (line[i] == '\\') {
-        size_t slashes = 0;
-        while (i < n && line[i] == '\\') ++slashes, ++i;
-        if (i < n && line[i] == '"') {
-          arg.append(slashes / 2, '\\');
-          if (slashes % 2) {
-            arg += '"';
-            ++i;
-          }
-        } else {
-          arg.append(slashes, '\\');
-        }
-        continue;
-      }
-      if (line[i] == '"') {
-        // Inside quotes, a doubled quote stands for one quote character.
-        if (quoted && i + 1 < n && line[i + 1] == '"') {
-          arg += '"';
-          i += 2;
-          continue;
-        }
-        quoted = !quoted;
-        ++i;
-        continue;
-      }
-      arg += line[i++];
-    }
-    args.push_back(arg);
-  }
-  return args;
-}
 
 Process::~Process() {
   // A child that is still running is left to run; one that ended is reaped.
@@ -173,6 +121,20 @@ bool Process::HasEnded() {
   const pid_t r = waitpid(pid_, &status_, WNOHANG);
   if (r == pid_ || (r < 0 && errno == ECHILD)) ended_ = true;
   return ended_;
+}
+
+bool Process::WaitEndOrMessage(unsigned timeoutMs) {
+  if (HasEnded()) return true;
+  // No window messages here: the child's end or the time-out. A pidfd wakes at the end itself.
+  const int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid_, 0));
+  if (pidfd >= 0) {
+    pollfd p{pidfd, POLLIN, 0};
+    ::poll(&p, 1, static_cast<int>(std::min(timeoutMs, 1u << 30)));
+    ::close(pidfd);
+  } else {
+    std::this_thread::sleep_for(std::chrono::milliseconds(std::min(timeoutMs, 10u)));
+  }
+  return HasEnded();
 }
 
 int Process::Wait() {

@@ -1,0 +1,13 @@
+# GoogleTest built from Debian's sources with the cross compiler, once per build.
+if(NOT TARGET GTest::gtest)
+  set(gtest_force_shared_crt OFF CACHE BOOL "" FORCE)
+  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+  foreach(t gtest gtest_main gmock gmock_main)
+    set_target_properties(${t} PROPERTIES COMPILE_WARNING_AS_ERROR OFF)
+    if(NOT TARGET GTest::${t})
+      add_library(GTest::${t} ALIAS ${t})
+    endif()
+  endforeach()
+endif()
+set(GTest_FOUND TRUE)
