@@ -78,7 +78,7 @@ TEST(WorkerLaunch, OnlyAGoodLaunchWritesTheDestination) {
     EXPECT_EQ(fs::exists(out), c.converts) << c.what;
     if (c.converts) {
       TJwwData back;
-      ASSERT_TRUE(back.FileIn(out)) << c.what << ": " << back.LastError;
+      ASSERT_TRUE(back.FileIn(out)) << c.what << ": " << back.FailureText();
       EXPECT_EQ(back.EntTenN, 0) << c.what;
       EXPECT_EQ(back.EntLineN, 1) << c.what;
     }
