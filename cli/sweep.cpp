@@ -52,6 +52,10 @@ std::vector<SweepItem> PlanSweep(const std::vector<std::string>& args, const Swe
     fs::path dst = o.outDir ? *o.outDir / relative : src.parent_path() / src.filename();
     SweepItem item;
     item.source = src;
+    if (o.dryRun) {
+      items.push_back(std::move(item));
+      return;
+    }
     item.destination =
         platform::UniqueFileName(dst, [&](const fs::path& p) { return given.count(p) > 0; });
     if (!item.destination.empty()) given.insert(item.destination);
@@ -82,11 +86,14 @@ void RunSweep(std::vector<SweepItem>& items, const SweepOptions& o, std::ostream
     worker::TWorkFolder folder = worker::TWorkFolder::Private();
     jww::TJwwData doc;
     doc.BindImageFolderOnDemand = [&folder] { return folder.Path(); };
-    doc.BindImageExp = doc.BindImageExr = true;
+    // A dry run unpacks no picture: it writes nothing, not even in its working folder.
+    doc.BindImageExp = doc.BindImageExr = !o.dryRun;
     doc.KeepBlockTree = false;
     for (size_t i = next++; i < items.size(); i = next++) {
       SweepItem& item = items[i];
-      if (item.destination.empty()) {
+      if (o.dryRun) {
+        item.result = worker::DryRunJob(doc, item.source, o.points, o.scope);
+      } else if (item.destination.empty()) {
         item.result.reason = "every numbered name up to ~99999 is taken";
       } else {
         std::error_code ec;
@@ -115,7 +122,8 @@ std::string DescribeItem(const SweepItem& item) {
   const std::string src = item.source.string();
   if (!item.result.ok) return src + ": " + item.result.reason;
   const worker::TRemoved& r = item.result.removed;
-  std::string line = src + " → " + item.destination.string() + ": ";
+  std::string line =
+      (item.destination.empty() ? src : src + " → " + item.destination.string()) + ": ";
   if (r.Total() == 0) return line + "no points removed";
   const auto n = [](int64_t v) { return std::to_string(v); };
   return line + "removed " + n(r.Total()) + " point" + (r.Total() == 1 ? "" : "s") + " (" +

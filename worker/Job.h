@@ -43,4 +43,8 @@ struct TJobResult {
 TJobResult RunJob(jww::TJwwData& doc, const std::filesystem::path& src,
                   const std::filesystem::path& dst, int32_t rg1, int32_t rg2);
 
+// The job without its save: what a sweep of `src` would remove, with nothing written.
+TJobResult DryRunJob(jww::TJwwData& doc, const std::filesystem::path& src, int32_t rg1,
+                     int32_t rg2);
+
 }  // namespace worker
