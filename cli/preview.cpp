@@ -93,9 +93,8 @@ struct TMetrics {
 };
 
 std::string LegendLine(const TScene& s, const std::string& settings) {
-  return "removed by " + settings + ": " + std::to_string(s.removedTemporary) + " temporary, " +
-         std::to_string(s.removedReal) + " real; kept: " +
-         std::to_string(s.keptTemporary + s.keptReal) + " points";
+  return "kept: " + std::to_string(s.keptTemporary + s.keptReal) + " points (sweep " + settings +
+         ")";
 }
 
 std::string Points(const std::vector<scene::TPt>& pts) {

@@ -14,12 +14,12 @@ namespace {
 using namespace testsupport;
 namespace fs = std::filesystem;
 
-struct Run {
+struct TRun {
   int status;
   std::string out;
 };
 
-Run Shell(const std::string& cmd) {
+TRun Shell(const std::string& cmd) {
   FILE* p = popen((cmd + " 2>/dev/null").c_str(), "r");
   std::string out;
   char buf[4096];
@@ -30,7 +30,7 @@ Run Shell(const std::string& cmd) {
 }
 
 std::string Q(const fs::path& p) { return "'" + p.string() + "'"; }
-Run Cli(const std::string& args) { return Shell(std::string(DOTSWEEP_CLI) + " " + args); }
+TRun Cli(const std::string& args) { return Shell(std::string(DOTSWEEP_CLI) + " " + args); }
 
 size_t Count(const std::string& s, const std::regex& re) {
   return std::distance(std::sregex_iterator(s.begin(), s.end(), re), std::sregex_iterator());
@@ -59,11 +59,11 @@ TEST(PreviewCorpus, RemovedMarksAreThePointsTheSweepRemoves) {
       }
       const std::string picture = ReadFile(svg);
       const fs::path out = dir / "out";
-      const Run real = Cli(std::string("sweep --json ") + setting + " -o " + Q(out) + " " + Q(f));
+      const TRun real = Cli(std::string("sweep --json ") + setting + " -o " + Q(out) + " " + Q(f));
       fs::remove_all(out);
       ASSERT_EQ(real.status, 0);
       const auto r = nlohmann::json::parse(real.out).at(0).at("removed");
-      const Run dry = Cli(std::string("sweep --json --dry-run ") + setting + " " + Q(f));
+      const TRun dry = Cli(std::string("sweep --json --dry-run ") + setting + " " + Q(f));
       ASSERT_EQ(dry.status, 0);
       const auto d = nlohmann::json::parse(dry.out).at(0);
       EXPECT_EQ(d.at("removed"), r);
@@ -87,13 +87,13 @@ TEST(PreviewCli, DryRunWritesNothingAndNamesNoDestination) {
   jww::Append(doc, Point(1, 0, false));
   fs::create_directories(dir / "in");
   Save(doc, dir / "in" / "plan.jww", 600);
-  const Run r = Cli("sweep --dry-run --points temporary " + Q(dir / "in"));
+  const TRun r = Cli("sweep --dry-run --points temporary " + Q(dir / "in"));
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, (dir / "in" / "plan.jww").string() +
                        ": removed 1 point (1 temporary, 0 real; 1 top level, 0 in blocks)\n");
-  const Run withOut = Cli("sweep --dry-run -o " + Q(dir / "out") + " " + Q(dir / "in"));
+  const TRun withOut = Cli("sweep --dry-run -o " + Q(dir / "out") + " " + Q(dir / "in"));
   EXPECT_EQ(withOut.status, 0);
-  EXPECT_EQ(FilesIn(dir.path()), std::vector<std::string>{"in/plan.jww"});
+  EXPECT_EQ(FilesIn(dir.path()), (std::vector<std::string>{"in", "in/plan.jww"}));
   // A failure is reported as the real sweep reports it.
   WriteFile(dir / "bad.jww", "not a drawing");
   EXPECT_EQ(Cli("sweep --dry-run " + Q(dir / "bad.jww")).status, 1);
