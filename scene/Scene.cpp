@@ -139,11 +139,10 @@ class TBuilder {
     s.color = PenColor(att.nPenColor);
     s.width = PenWidth(att);
     const int style = att.nPenStyle;
-    if (style >= 1 && style <= 8 && static_cast<size_t>(style - 1) < doc_.EntLtp1.size()) {
-      const TEntJwwLineTypeNo& t = doc_.EntLtp1[style - 1];
+    // Type 1 is the continuous line; the table holds types 2 to 9.
+    if (style >= 2 && style <= 9 && static_cast<size_t>(style - 2) < doc_.EntLtp1.size()) {
+      const TEntJwwLineTypeNo& t = doc_.EntLtp1[style - 2];
       s.dash = Dashes(static_cast<uint32_t>(t.alLType), t.anPrtTokushuSenPich);
-    } else if (style == 9) {  // the auxiliary line type
-      s.dash = Dashes(0xCCCCCCCCu, 1);
     } else if (style >= 16 && style <= 19 &&
                static_cast<size_t>(style - 16) < doc_.EntLtp3.size()) {
       const TEntJwwLineTypeNo& t = doc_.EntLtp3[style - 16];

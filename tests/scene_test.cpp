@@ -149,8 +149,8 @@ TEST(Scene, TakesPaperPensLineTypesAndSolidColoursFromTheDrawing) {
   doc.EntCol[0].aPenColor = 0x102030;
   doc.EntCol[3].aPenColor = 0x0000FF;  // red
   doc.EntCol[3].anPrtPenWidth = 50;
-  doc.EntLtp1[1].alLType = static_cast<int32_t>(0xFF00FF00u);
-  doc.EntLtp1[1].anPrtTokushuSenPich = 1;
+  doc.EntLtp1[0].alLType = static_cast<int32_t>(0xFF00FF00u);  // type 2
+  doc.EntLtp1[0].anPrtTokushuSenPich = 1;
   TEntJwwLine l = Line(0, 0, 1, 0);
   l.att = Att(2, 3);
   Append(doc, l);
