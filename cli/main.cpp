@@ -6,8 +6,10 @@
 #include <thread>
 
 #include "cli/info.h"
+#include "cli/jsontext.h"
 #include "cli/preview.h"
 #include "cli/sweep.h"
+#include "platform/guard.h"
 
 namespace {
 
@@ -28,7 +30,10 @@ int Info(const std::vector<std::string>& files, bool json) {
     else
       std::cout << cli::FormatDescription(d);
   }
-  if (json) std::cout << all.dump(2) << "\n";
+  if (json) {
+    cli::MakeJsonSafe(all);
+    std::cout << all.dump(2) << "\n";
+  }
   return status;
 }
 
@@ -63,13 +68,14 @@ int Sweep(const std::vector<std::string>& inputs, cli::SweepOptions& o) {
     else
       (item.result.ok ? std::cout : std::cerr) << cli::DescribeItem(item) << "\n";
   }
-  if (o.json) std::cout << all.dump(2) << "\n";
+  if (o.json) {
+    cli::MakeJsonSafe(all);
+    std::cout << all.dump(2) << "\n";
+  }
   return allOk ? 0 : 1;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
   CLI::App app{"Removes point entities from Jw_cad drawings (JWW), without a window."};
   app.require_subcommand(1);
 
@@ -142,4 +148,10 @@ int main(int argc, char** argv) {
   if (!outDir.empty()) o.outDir = outDir;
   o.progress = true;
   return Sweep(inputs, o);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return platform::GuardedMain("dotsweep-cli", [&] { return Run(argc, argv); });
 }

@@ -51,11 +51,21 @@ std::string Xml(const std::string& s) {
     if (c < 0x80) {
       ++i;
       switch (c) {
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '&': out += "&amp;"; break;
-        case '"': out += "&quot;"; break;
-        case '\'': out += "&apos;"; break;
+        case '<':
+          out += "&lt;";
+          break;
+        case '>':
+          out += "&gt;";
+          break;
+        case '&':
+          out += "&amp;";
+          break;
+        case '"':
+          out += "&quot;";
+          break;
+        case '\'':
+          out += "&apos;";
+          break;
         default:
           if (c >= 0x20 || c == '\t') out += static_cast<char>(c);
       }
@@ -107,13 +117,14 @@ std::string Points(const std::vector<scene::TPt>& pts) {
 }
 
 void SvgItem(const scene::TPolyline& p, const TMetrics& m, std::ostream& out) {
-  out << (p.closed ? "<polygon" : "<polyline") << " points=\"" << Points(p.pts)
-      << "\" stroke=\"" << Hex(p.stroke.color) << "\"";
+  out << (p.closed ? "<polygon" : "<polyline") << " points=\"" << Points(p.pts) << "\" stroke=\""
+      << Hex(p.stroke.color) << "\"";
   const double w = std::max(p.stroke.width, m.hairline);
   if (w != 0.13) out << " stroke-width=\"" << Num(w) << "\"";
   if (!p.stroke.dash.empty()) {
     out << " stroke-dasharray=\"";
-    for (size_t k = 0; k < p.stroke.dash.size(); ++k) out << (k ? " " : "") << Num(p.stroke.dash[k]);
+    for (size_t k = 0; k < p.stroke.dash.size(); ++k)
+      out << (k ? " " : "") << Num(p.stroke.dash[k]);
     out << "\"";
   }
   out << "/>\n";
@@ -127,11 +138,12 @@ void SvgItem(const scene::TFill& f, const TMetrics&, std::ostream& out) {
 void SvgItem(const scene::TLabel& t, const TMetrics&, std::ostream& out) {
   if (t.text.empty() || !(t.sizeY > 0)) return;
   const std::string x = Num(t.at.x), y = Num(-t.at.y);
-  out << "<text x=\"" << x << "\" y=\"" << y << "\" font-size=\"" << Num(t.sizeY)
-      << "\" fill=\"" << Hex(t.color) << "\"";
+  out << "<text x=\"" << x << "\" y=\"" << y << "\" font-size=\"" << Num(t.sizeY) << "\" fill=\""
+      << Hex(t.color) << "\"";
   if (!t.font.empty()) out << " font-family=\"'" << Xml(t.font) << "', IPAGothic, sans-serif\"";
   if (t.angle != 0) out << " transform=\"rotate(" << Num(-t.angle) << " " << x << " " << y << ")\"";
-  if (t.length > 0) out << " textLength=\"" << Num(t.length) << "\" lengthAdjust=\"spacingAndGlyphs\"";
+  if (t.length > 0)
+    out << " textLength=\"" << Num(t.length) << "\" lengthAdjust=\"spacingAndGlyphs\"";
   out << ">" << Xml(t.text) << "</text>\n";
 }
 
@@ -142,8 +154,8 @@ void SvgItem(const scene::TMarker& p, const TMetrics& m, std::ostream& out) {
     // A temporary point as Jw_cad shows it: a small cross, never printed.
     const double a = std::max(p.radius, m.hairline * 3);
     out << "<path class=\"point temporary\" d=\"M" << Num(p.at.x - a) << "," << y << "h"
-        << Num(2 * a) << "M" << x << "," << Num(-p.at.y - a) << "v" << Num(2 * a)
-        << "\" stroke=\"" << Hex(p.color) << "\"/>\n";
+        << Num(2 * a) << "M" << x << "," << Num(-p.at.y - a) << "v" << Num(2 * a) << "\" stroke=\""
+        << Hex(p.color) << "\"/>\n";
   } else {
     out << "<circle class=\"point real\" cx=\"" << x << "\" cy=\"" << y << "\" r=\""
         << Num(std::max(p.radius, m.hairline * 2)) << "\" fill=\"" << Hex(p.color)
@@ -170,8 +182,8 @@ void WriteSvg(const TScene& s, const std::string& title, const std::string& sett
       << "<title>" << Xml(title) << "</title>\n"
       << "<style>\n"
       << ".removed{stroke-width:" << Num(m.mark / 4) << "}\n"
-      << ".removed.temporary{stroke:" << Hex(kRemovedTemporary) << ";fill:"
-      << Hex(kRemovedTemporary) << ";fill-opacity:0.25}\n"
+      << ".removed.temporary{stroke:" << Hex(kRemovedTemporary)
+      << ";fill:" << Hex(kRemovedTemporary) << ";fill-opacity:0.25}\n"
       << ".removed.real{stroke:" << Hex(kRemovedReal) << ";fill:" << Hex(kRemovedReal)
       << ";fill-opacity:0.25}\n"
       << "</style>\n"
@@ -188,9 +200,8 @@ void WriteSvg(const TScene& s, const std::string& title, const std::string& sett
     const auto* p = std::get_if<scene::TMarker>(&item);
     if (!p || !p->removed) continue;
     out << "<circle class=\"removed " << (p->temporary ? "temporary" : "real")
-        << (p->inBlock ? " in-block" : "") << (p->hiddenLayer ? " hidden-layer" : "")
-        << "\" cx=\"" << Num(p->at.x) << "\" cy=\"" << Num(-p->at.y) << "\" r=\"" << Num(m.mark)
-        << "\"/>\n";
+        << (p->inBlock ? " in-block" : "") << (p->hiddenLayer ? " hidden-layer" : "") << "\" cx=\""
+        << Num(p->at.x) << "\" cy=\"" << Num(-p->at.y) << "\" r=\"" << Num(m.mark) << "\"/>\n";
   }
   // The legend, under the paper.
   const double f = m.legendFont, x0 = -w / 2, y0 = h / 2 + margin + f * 1.3;
@@ -202,8 +213,8 @@ void WriteSvg(const TScene& s, const std::string& title, const std::string& sett
   for (const auto& [color, label, count] :
        {std::tuple{kRemovedTemporary, "removed temporary points", s.removedTemporary},
         std::tuple{kRemovedReal, "removed real points", s.removedReal}}) {
-    out << "<circle class=\"key\" cx=\"" << Num(x) << "\" cy=\"" << Num(y1 - f * 0.35)
-        << "\" r=\"" << Num(f * 0.4) << "\" stroke=\"" << Hex(color) << "\" fill=\"" << Hex(color)
+    out << "<circle class=\"key\" cx=\"" << Num(x) << "\" cy=\"" << Num(y1 - f * 0.35) << "\" r=\""
+        << Num(f * 0.4) << "\" stroke=\"" << Hex(color) << "\" fill=\"" << Hex(color)
         << "\" fill-opacity=\"0.25\" stroke-width=\"" << Num(f / 10) << "\"/>\n"
         << "<text x=\"" << Num(x + f) << "\" y=\"" << Num(y1) << "\">" << label << ": " << count
         << "</text>\n";
@@ -309,7 +320,9 @@ void Draw(cairo_t* cr, const TScene& s, const std::string& title, const std::str
 
 }  // namespace
 
-bool CanRenderRaster() { return true; }
+bool CanRenderRaster() {
+  return true;
+}
 
 static bool WriteCairo(const TScene& s, const std::string& title, const std::string& settings,
                        const std::filesystem::path& outPath, bool pdf, std::string& error) {
@@ -335,12 +348,14 @@ static bool WriteCairo(const TScene& s, const std::string& title, const std::str
   cairo_surface_finish(surface);
   if (st == CAIRO_STATUS_SUCCESS) st = cairo_surface_status(surface);
   cairo_surface_destroy(surface);
-  if (st != CAIRO_STATUS_SUCCESS) error = "cannot write " + outPath.string() + ": " +
-                                          cairo_status_to_string(st);
+  if (st != CAIRO_STATUS_SUCCESS)
+    error = "cannot write " + outPath.string() + ": " + cairo_status_to_string(st);
   return st == CAIRO_STATUS_SUCCESS;
 }
 #else
-bool CanRenderRaster() { return false; }
+bool CanRenderRaster() {
+  return false;
+}
 #endif
 
 bool Preview(const std::filesystem::path& file, const PreviewOptions& o, std::string& error) {

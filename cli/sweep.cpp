@@ -52,6 +52,7 @@ std::vector<SweepItem> PlanSweep(const std::vector<std::string>& args, const Swe
     fs::path dst = o.outDir ? *o.outDir / relative : src.parent_path() / src.filename();
     SweepItem item;
     item.source = src;
+    item.wanted = dst;
     if (o.dryRun) {
       items.push_back(std::move(item));
       return;
@@ -81,6 +82,19 @@ void RunSweep(std::vector<SweepItem>& items, const SweepOptions& o, std::ostream
   std::atomic<size_t> next{0};
   std::atomic<size_t> done{0};
   std::mutex out;
+  // Another run writing into the same folder may take a name between the plan and the save:
+  // the save refuses to replace it, and the item moves on to the next free number.
+  std::mutex naming;
+  std::set<fs::path> given;
+  for (const SweepItem& item : items)
+    if (!item.destination.empty()) given.insert(item.destination);
+  auto nextName = [&](const fs::path& taken) {
+    std::lock_guard<std::mutex> lock(naming);
+    fs::path name =
+        platform::UniqueFileName(taken, [&](const fs::path& p) { return given.count(p) > 0; });
+    if (!name.empty()) given.insert(name);
+    return name;
+  };
   auto work = [&] {
     // Each worker thread has its document and its own picture folder.
     worker::TWorkFolder folder = worker::TWorkFolder::Private();
@@ -91,15 +105,33 @@ void RunSweep(std::vector<SweepItem>& items, const SweepOptions& o, std::ostream
     doc.KeepBlockTree = false;
     for (size_t i = next++; i < items.size(); i = next++) {
       SweepItem& item = items[i];
-      if (o.dryRun) {
-        item.result = worker::DryRunJob(doc, item.source, o.points, o.scope);
-      } else if (item.destination.empty()) {
+      if (!o.dryRun && item.destination.empty()) {
         item.result.reason = "every numbered name up to ~99999 is taken";
       } else {
         std::error_code ec;
         if (item.destination.has_parent_path())
           fs::create_directories(item.destination.parent_path(), ec);
-        item.result = worker::RunJob(doc, item.source, item.destination, o.points, o.scope);
+        try {
+          if (o.dryRun) item.result = worker::DryRunJob(doc, item.source, o.points, o.scope);
+          while (!o.dryRun) {
+            item.result = worker::RunJob(doc, item.source, item.destination, o.points, o.scope);
+            if (item.result.kind != jww::TJwwErrorKind::Exists) break;
+            worker::JwwDataFree(doc);
+            const fs::path other = nextName(item.wanted);
+            if (other.empty()) {
+              item.result.reason = "every numbered name up to ~99999 is taken";
+              break;
+            }
+            item.destination = other;
+          }
+        } catch (const std::exception& e) {
+          // One drawing that breaks the job must not end the whole run.
+          item.result = {};
+          item.result.reason = std::string("internal error: ") + e.what();
+        } catch (...) {
+          item.result = {};
+          item.result.reason = "internal error";
+        }
       }
       worker::JwwDataFree(doc);
       const size_t n = ++done;

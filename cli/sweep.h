@@ -26,6 +26,7 @@ struct SweepOptions {
 // One drawing to convert, and where its result goes.
 struct SweepItem {
   std::filesystem::path source;
+  std::filesystem::path wanted;       // the destination's name before any number
   std::filesystem::path destination;  // empty when no free name was left
   worker::TJobResult result;
 };

@@ -21,7 +21,9 @@ namespace {
 const QColor kRemovedTemporary(255, 140, 0);
 const QColor kRemovedReal(220, 0, 40);
 
-QColor Q(scene::TRgb c) { return QColor(c.r, c.g, c.b); }
+QColor Q(scene::TRgb c) {
+  return QColor(c.r, c.g, c.b);
+}
 
 std::optional<scene::TScene> Load(const std::string& path, const scene::TSweepChoice& choice) {
   jww::TJwwData doc;
@@ -182,12 +184,13 @@ void TPreviewCanvas::paintEvent(QPaintEvent*) {
   }
 }
 
-TPreviewWindow::TPreviewWindow(const std::string& source, const std::string& result,
-                               int32_t rg1, int32_t rg2, QWidget* parent)
+TPreviewWindow::TPreviewWindow(const std::string& source, const std::string& result, int32_t rg1,
+                               int32_t rg2, QWidget* parent)
     : QWidget(parent, Qt::Window) {
   setObjectName(QStringLiteral("PreviewWindow"));
   setAttribute(Qt::WA_DeleteOnClose);
-  setWindowTitle(QStringLiteral("プレビュー - %1").arg(QFileInfo(QString::fromStdString(source)).fileName()));
+  setWindowTitle(
+      QStringLiteral("プレビュー - %1").arg(QFileInfo(QString::fromStdString(source)).fileName()));
   auto* row = new QHBoxLayout(this);
   auto column = [&](const QString& caption, TPreviewCanvas*& canvas, QLabel*& note) {
     auto* box = new QVBoxLayout;

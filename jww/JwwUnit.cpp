@@ -152,8 +152,10 @@ std::string TJwwData::FailureText() const {
     case K::Format:
     case K::TooLarge:
       return "not a readable drawing (" + detail + ")";
+    case K::Exists:
+      return "destination exists";
     case K::Write:
-      return detail == "the destination exists" ? "destination exists" : "cannot write: " + detail;
+      return "cannot write: " + detail;
     case K::Memory:
       return "out of memory";
     default:

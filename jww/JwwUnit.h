@@ -182,6 +182,10 @@ class TJwwData {
 // it is a plain file name, otherwise a name made from it that cannot leave the folder.
 std::string BindImageFileName(std::string_view name);
 
+// The most bytes `BindImageExplode` writes for a picture stored in `storedSize` bytes: far
+// above any real picture, far below any real disk's free space.
+uint64_t BindImageExplodeLimit(uint64_t storedSize);
+
 // A field of the header as it lies in a file: where it starts and what it is. Used to name
 // the place where two headers differ.
 struct THeaderField {

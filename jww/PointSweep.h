@@ -14,6 +14,8 @@ inline bool SweepTakesPoint(const TEntJwwTen& point, int32_t rg1) {
 }
 
 // rg2: 1 the whole drawing; anything else the block definitions only.
-inline bool SweepReachesTopLevel(int32_t rg2) { return rg2 == 1; }
+inline bool SweepReachesTopLevel(int32_t rg2) {
+  return rg2 == 1;
+}
 
 }  // namespace jww

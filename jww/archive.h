@@ -35,6 +35,7 @@ enum class TJwwErrorKind {
   TooLarge,   // a declared count larger than the rest of the file could hold
   Open,       // the file cannot be opened or created
   Write,      // a write, flush or rename failed
+  Exists,     // a save that may not replace found the destination taken
   Read,       // the operating system reported a read error
   Memory,     // allocation failed
 };

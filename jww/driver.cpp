@@ -69,7 +69,7 @@ bool TJwwData::FileOut(const std::filesystem::path& FName, int32_t Ver, TJwwSave
     std::error_code ec;
     if (mode == TJwwSaveMode::NoReplace &&
         fs::symlink_status(FName, ec).type() != fs::file_type::not_found)
-      ThrowIO(TJwwErrorKind::Write, "the destination exists");
+      ThrowIO(TJwwErrorKind::Exists, "the destination exists");
     // The drawing is written beside its destination and appears there only when complete;
     // a failure at any point leaves neither it nor a temporary file.
     platform::PendingFile out =
@@ -87,10 +87,10 @@ bool TJwwData::FileOut(const std::filesystem::path& FName, int32_t Ver, TJwwSave
       WriteImageSection(s, Ver);
       s.Flush();
     }
-    if (!out.Commit(FName, mode == TJwwSaveMode::Replace, ec))
-      ThrowIO(TJwwErrorKind::Write, ec == std::errc::file_exists
-                                        ? "the destination exists"
-                                        : "cannot move the drawing into place: " + ec.message());
+    if (!out.Commit(FName, mode == TJwwSaveMode::Replace, ec)) {
+      if (ec == std::errc::file_exists) ThrowIO(TJwwErrorKind::Exists, "the destination exists");
+      ThrowIO(TJwwErrorKind::Write, "cannot move the drawing into place: " + ec.message());
+    }
     Succeed();
     return true;
   } catch (const EJwwIOError& e) {

@@ -2,6 +2,7 @@
 // gzip handling of stored pictures.
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <limits>
 
@@ -57,15 +58,17 @@ void RemoveIfExists(const std::filesystem::path& p) {
   if (Exists(p)) std::filesystem::remove(p, ec);
 }
 
-// Runs zlib over a whole file into another; false on any failure.
+// Runs zlib over a whole file into another; false on any failure, and when the output would
+// grow past `limit` bytes (nothing past the limit is written).
 template <class Init, class Step, class End>
-bool ZStream(const std::filesystem::path& from, const std::filesystem::path& to, Init init,
-             Step step, End end) {
+bool ZStream(const std::filesystem::path& from, const std::filesystem::path& to, uint64_t limit,
+             Init init, Step step, End end) {
   std::error_code ec;
   platform::File in = platform::File::OpenRead(from, ec);
   if (!in.IsOpen()) return false;
   platform::File out = platform::File::CreateOrTruncate(to, ec);
   if (!out.IsOpen()) return false;
+  uint64_t written = 0;
   z_stream z{};
   if (init(z) != Z_OK) return false;
   std::vector<unsigned char> ibuf(kCopyBlock), obuf(kCopyBlock);
@@ -86,7 +89,9 @@ bool ZStream(const std::filesystem::path& from, const std::filesystem::path& to,
       if (r == Z_STREAM_END) done = true;
       if (r != Z_OK && r != Z_STREAM_END && r != Z_BUF_ERROR) ok = false;
       const size_t produced = obuf.size() - z.avail_out;
+      if (produced > limit - written) ok = false;
       if (ok && produced && !out.WriteAll(obuf.data(), produced, ec)) ok = false;
+      written += produced;
       if (r == Z_BUF_ERROR && z.avail_out != 0) break;  // needs input that is not there
     } while (ok && !done && z.avail_out == 0);
     if (last && !done) ok = false;  // the stream ended before its end marker
@@ -95,22 +100,30 @@ bool ZStream(const std::filesystem::path& from, const std::filesystem::path& to,
   return out.Close(ec) && ok;
 }
 
-bool Gunzip(const std::filesystem::path& from, const std::filesystem::path& to) {
+bool Gunzip(const std::filesystem::path& from, const std::filesystem::path& to, uint64_t limit) {
   return ZStream(
-      from, to, [](z_stream& z) { return inflateInit2(&z, 31); },
+      from, to, limit, [](z_stream& z) { return inflateInit2(&z, 31); },
       [](z_stream& z, bool) { return inflate(&z, Z_NO_FLUSH); },
       [](z_stream& z) { inflateEnd(&z); });
 }
 
 bool Gzip(const std::filesystem::path& from, const std::filesystem::path& to) {
   return ZStream(
-      from, to,
+      from, to, std::numeric_limits<uint64_t>::max(),
       [](z_stream& z) { return deflateInit2(&z, 9, Z_DEFLATED, 31, 8, Z_DEFAULT_STRATEGY); },
       [](z_stream& z, bool last) { return deflate(&z, last ? Z_FINISH : Z_NO_FLUSH); },
       [](z_stream& z) { deflateEnd(&z); });
 }
 
 }  // namespace
+
+uint64_t BindImageExplodeLimit(uint64_t storedSize) {
+  constexpr uint64_t kFloor = uint64_t{16} << 20;
+  constexpr uint64_t kCeiling = uint64_t{256} << 20;
+  constexpr uint64_t kRatio = 256;
+  const uint64_t relative = storedSize > kCeiling / kRatio ? kCeiling : storedSize * kRatio;
+  return std::clamp(relative, kFloor, kCeiling);
+}
 
 std::string BindImageFileName(std::string_view name) {
   if (IsPlainName(name)) return std::string(name);
@@ -193,7 +206,12 @@ void TJwwData::BindImageExplode() {
     for (const TBindImageType& other : BindImage)
       if (BindImagePath(other.Fname) == target) taken = true;
     if (taken) continue;
-    Gunzip(stored, target);  // a failure leaves the stored file untouched
+    // The copy only serves display, so a stream that expands past any real picture (a
+    // gzip bomb) is cut and the copy dropped; the stored file is untouched either way and
+    // is what the drawing writes back.
+    std::error_code ec;
+    const uint64_t storedSize = std::filesystem::file_size(stored, ec);
+    if (ec || !Gunzip(stored, target, BindImageExplodeLimit(storedSize))) RemoveIfExists(target);
   }
 }
 

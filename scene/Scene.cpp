@@ -18,8 +18,8 @@ struct TXf {
   double a = 1, b = 0, c = 0, d = 1, e = 0, f = 0;
   TPt operator()(double u, double v) const { return {a * u + b * v + e, c * u + d * v + f}; }
   TXf Then(const TXf& inner) const {  // this ∘ inner
-    return {a * inner.a + b * inner.c, a * inner.b + b * inner.d,
-            c * inner.a + d * inner.c, c * inner.b + d * inner.d,
+    return {a * inner.a + b * inner.c,     a * inner.b + b * inner.d,
+            c * inner.a + d * inner.c,     c * inner.b + d * inner.d,
             a * inner.e + b * inner.f + e, c * inner.e + d * inner.f + f};
   }
 };
@@ -48,7 +48,7 @@ class TBuilder {
       : doc_(doc), choice_(choice), budget_(budget), out_(out) {}
 
   void Top() {
-    const TList top{doc_.EntNo,  doc_.Enthd.n1, doc_.EntLine,  doc_.EntEnko, doc_.EntTen,
+    const TList top{doc_.EntNo,   doc_.Enthd.n1, doc_.EntLine,  doc_.EntEnko, doc_.EntTen,
                     doc_.EntMoji, doc_.EntSunpo, doc_.EntSolid, doc_.EntBlock};
     List(top, TXf{}, false);
   }
@@ -84,7 +84,8 @@ class TBuilder {
     if (pen >= 101 && static_cast<size_t>(pen - 100) < doc_.EntColS.size())
       return FromColorRef(doc_.EntColS[pen - 100].aPenColor);
     if (pen < 1 || pen > 9) pen = 1;
-    if (static_cast<size_t>(pen) < doc_.EntCol.size()) return FromColorRef(doc_.EntCol[pen].aPenColor);
+    if (static_cast<size_t>(pen) < doc_.EntCol.size())
+      return FromColorRef(doc_.EntCol[pen].aPenColor);
     return {};
   }
 
@@ -176,8 +177,8 @@ class TBuilder {
     const double scale = std::sqrt(std::abs(xf.a * xf.d - xf.b * xf.c));
     const double rPaper = std::max(radius * scale * std::max(1.0, std::abs(flat)), 1e-6);
     const double step = 2 * std::acos(std::max(0.0, 1 - 0.02 / rPaper));
-    const int n = std::clamp(static_cast<int>(std::ceil(std::abs(sweep) / std::max(step, 1e-3))),
-                             8, 2048);
+    const int n =
+        std::clamp(static_cast<int>(std::ceil(std::abs(sweep) / std::max(step, 1e-3))), 8, 2048);
     const double ct = std::cos(r.radKatamukiKaku), st = std::sin(r.radKatamukiKaku);
     TPolyline p;
     p.pts.reserve(n + 1);
@@ -266,14 +267,13 @@ class TBuilder {
       }
     // An unknown number draws nothing; a definition inside itself is drawn once, as the
     // block tree expands it.
-    if (def < 0 || std::find(ancestors_.begin(), ancestors_.end(), def) != ancestors_.end())
-      return;
+    if (def < 0 || std::find(ancestors_.begin(), ancestors_.end(), def) != ancestors_.end()) return;
     const double c = std::cos(r.radKaitenKaku), s = std::sin(r.radKaitenKaku);
     const TXf place{c * r.dBairitsuX, -s * r.dBairitsuY, s * r.dBairitsuX,
                     c * r.dBairitsuY, r.DPKijunTen_x,    r.DPKijunTen_y};
     const TEntJwwBlockDef& d = doc_.EntBlockDef[def];
-    const TList members{d.mNo, d.N, d.mLine, d.mEnko, d.mTen, d.mMoji, d.mSunpo, d.mSolid,
-                        d.mBlock};
+    const TList members{d.mNo,   d.N,      d.mLine,  d.mEnko, d.mTen,
+                        d.mMoji, d.mSunpo, d.mSolid, d.mBlock};
     ancestors_.push_back(def);
     List(members, xf.Then(place), true);
     ancestors_.pop_back();
@@ -292,7 +292,8 @@ class TBuilder {
           if (auto* r = At(list.enko, e.EntNo); r && (inBlock || !Hidden(r->att))) Arc(*r, xf);
           break;
         case kTen:
-          if (auto* r = At(list.ten, e.EntNo)) Point(*r, xf, inBlock, false, !inBlock && Hidden(r->att));
+          if (auto* r = At(list.ten, e.EntNo))
+            Point(*r, xf, inBlock, false, !inBlock && Hidden(r->att));
           break;
         case kMoji:
           if (auto* r = At(list.moji, e.EntNo); r && (inBlock || !Hidden(r->att))) Text(*r, xf);
@@ -324,18 +325,30 @@ TRgb FromColorRef(int32_t c) {
 
 std::pair<double, double> PaperSize(int32_t nZumen) {
   switch (nZumen) {
-    case 1: return {841, 594};
-    case 2: return {594, 420};
-    case 3: return {420, 297};
-    case 4: return {297, 210};
-    case 8: return {1682, 1189};
-    case 9: return {2378, 1682};
-    case 10: return {3364, 2378};
-    case 11: return {4756, 3364};
-    case 12: return {10000, 7073};
-    case 13: return {50000, 35366};
-    case 14: return {100000, 70732};
-    default: return {1189, 841};
+    case 1:
+      return {841, 594};
+    case 2:
+      return {594, 420};
+    case 3:
+      return {420, 297};
+    case 4:
+      return {297, 210};
+    case 8:
+      return {1682, 1189};
+    case 9:
+      return {2378, 1682};
+    case 10:
+      return {3364, 2378};
+    case 11:
+      return {4756, 3364};
+    case 12:
+      return {10000, 7073};
+    case 13:
+      return {50000, 35366};
+    case 14:
+      return {100000, 70732};
+    default:
+      return {1189, 841};
   }
 }
 

@@ -29,8 +29,8 @@ TRgb FromColorRef(int32_t c);
 
 struct TStroke {
   TRgb color;
-  double width = 0.13;        // mm
-  std::vector<double> dash;   // on, off, on, off … in mm; empty: continuous
+  double width = 0.13;       // mm
+  std::vector<double> dash;  // on, off, on, off … in mm; empty: continuous
 };
 
 struct TPolyline {
@@ -88,7 +88,6 @@ struct TScene {
 std::pair<double, double> PaperSize(int32_t nZumen);
 
 // The scene of a loaded document. Nothing in the document changes.
-TScene BuildScene(const jww::TJwwData& doc, const TSweepChoice& choice,
-                  size_t budget = 4'000'000);
+TScene BuildScene(const jww::TJwwData& doc, const TSweepChoice& choice, size_t budget = 4'000'000);
 
 }  // namespace scene

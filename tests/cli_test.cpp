@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <nlohmann/json.hpp>
+#include <set>
 
 #include "tests/drawing.h"
 
@@ -222,6 +223,60 @@ TEST(CliSweep, FailuresAndUsage) {
   for (const char* bad : {"sweep x.jww", "sweep --beside -o d x.jww", "sweep --points some -o d x",
                           "sweep -j 0 -o d x", "sweep -o d"})
     EXPECT_EQ(Cli(bad).status, 2) << bad;
+}
+
+TEST(CliSweep, NamesThatAreNotUtf8StillReportAsJson) {
+  ScratchDir dir;
+  const std::string name = "\x95\xbd\x96\xca\x90\x7d.jww";  // 平面図 in code page 932
+  MakeDrawing(dir / name, 1, 1);
+  const std::string hex = "95bd96ca907d2e6a7777";
+  CliRun s = Cli("sweep --json -o " + Quote(dir / "out") + " " + Quote(dir / name));
+  ASSERT_EQ(s.status, 0);
+  const auto j = nlohmann::json::parse(s.out).at(0);
+  EXPECT_TRUE(j["ok"]);
+  EXPECT_TRUE(j["source_bytes"].get<std::string>().ends_with(hex));
+  EXPECT_TRUE(j["destination_bytes"].get<std::string>().ends_with(hex));
+  EXPECT_TRUE(fs::exists(dir / "out" / name));
+  CliRun i = Cli("info --json " + Quote(dir / name) + " " + Quote(dir / "out" / name));
+  ASSERT_EQ(i.status, 0);
+  const auto info = nlohmann::json::parse(i.out);
+  ASSERT_EQ(info.size(), 2u);
+  EXPECT_TRUE(info[1]["file_bytes"].get<std::string>().ends_with(hex));
+  EXPECT_EQ(info[0]["points"], nlohmann::json::parse(R"({"top_level": {"temporary": 1, "real": 1},
+                                                         "in_blocks": {"temporary": 1, "real": 1}})"));
+  // The plain lines carry the name's bytes as they are, for the terminal to show.
+  EXPECT_NE(Cli("info " + Quote(dir / name)).out.find(name), std::string::npos);
+}
+
+TEST(CliSweep, RunsIntoOneFolderAtOnceEachTakeAFreeName) {
+  ScratchDir dir;
+  std::string args;
+  for (const char* n : {"a", "b", "c", "d"}) {
+    MakeDrawing(dir / "in" / (std::string(n) + ".jww"), 1, 1);
+    args += " " + Quote(dir / "in" / (std::string(n) + ".jww"));
+  }
+  for (int round = 0; round < 5; ++round) {
+    const fs::path out = dir / ("out" + std::to_string(round));
+    std::vector<FILE*> runs;
+    for (int k = 0; k < 4; ++k)
+      runs.push_back(popen((std::string(DOTSWEEP_CLI) + " sweep -j 1 --json -o " + Quote(out) +
+                            args + " 2>/dev/null")
+                               .c_str(),
+                           "r"));
+    std::set<std::string> destinations;
+    for (FILE* p : runs) {
+      std::string text;
+      char buf[4096];
+      for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) text.append(buf, n);
+      EXPECT_EQ(pclose(p), 0);
+      for (const auto& item : nlohmann::json::parse(text)) {
+        EXPECT_TRUE(item["ok"]) << item.dump();
+        if (item.contains("destination")) destinations.insert(item["destination"]);
+      }
+    }
+    EXPECT_EQ(destinations.size(), 16u);
+    EXPECT_EQ(FilesIn(out).size(), 16u);
+  }
 }
 
 TEST(CliSweep, EveryRealDrawingInEveryCombination) {

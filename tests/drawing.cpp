@@ -1,6 +1,7 @@
 #include "tests/drawing.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 namespace testsupport {
 
@@ -105,6 +106,41 @@ std::vector<std::string> FilesIn(const std::filesystem::path& dir) {
     names.push_back(std::filesystem::relative(e.path(), dir).string());
   std::sort(names.begin(), names.end());
   return names;
+}
+
+std::string GzipBomb(uint64_t zeros) {
+  constexpr uint64_t kSegment = uint64_t{1} << 20;
+  z_stream z{};
+  EXPECT_EQ(deflateInit2(&z, 9, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY), Z_OK);
+  std::vector<unsigned char> in(kSegment, 0), out(kSegment);
+  // A full flush forgets the history, so each segment decodes alone and can be repeated;
+  // the second is taken, the first may carry the encoder's start-up.
+  auto run = [&](size_t n, int flush) {
+    z.next_in = in.data();
+    z.avail_in = static_cast<uInt>(n);
+    z.next_out = out.data();
+    z.avail_out = static_cast<uInt>(out.size());
+    deflate(&z, flush);
+    return std::string(reinterpret_cast<char*>(out.data()), out.size() - z.avail_out);
+  };
+  const std::string first = run(kSegment, Z_FULL_FLUSH);
+  const std::string segment = run(kSegment, Z_FULL_FLUSH);
+  const std::string last = run(0, Z_FINISH);
+  deflateEnd(&z);
+  const uint64_t segments = zeros / kSegment;
+  EXPECT_EQ(zeros % kSegment, 0u);
+  std::string gz("\x1f\x8b\x08\x00\x00\x00\x00\x00\x02\xff", 10);
+  gz.reserve(gz.size() + segments * segment.size() + 64);
+  if (segments > 0) gz += first;
+  for (uint64_t i = 1; i < segments; ++i) gz += segment;
+  gz += last;
+  const uLong segmentCrc = crc32(0, in.data(), static_cast<uInt>(kSegment));
+  uLong crc = crc32(0, nullptr, 0);
+  for (uint64_t i = 0; i < segments; ++i)
+    crc = crc32_combine(crc, segmentCrc, static_cast<z_off_t>(kSegment));
+  for (uint32_t v : {static_cast<uint32_t>(crc), static_cast<uint32_t>(zeros)})
+    for (int b = 0; b < 4; ++b) gz += static_cast<char>((v >> (8 * b)) & 0xff);
+  return gz;
 }
 
 }  // namespace testsupport

@@ -26,6 +26,10 @@ std::string Save(jww::TJwwData& doc, const std::filesystem::path& path, int ver)
 jww::TJwwData SaveAndLoad(jww::TJwwData& doc, const ScratchDir& dir, int ver,
                           std::string* bytes = nullptr);
 
+// A gzip stream of `zeros` zero bytes, built without compressing them: one segment that
+// expands to 1 MiB is repeated, so a stream of a few GiB takes a few MB and no time.
+std::string GzipBomb(uint64_t zeros);
+
 // Every file left in a folder, for checking that nothing stray remains.
 std::vector<std::string> FilesIn(const std::filesystem::path& dir);
 

@@ -123,6 +123,43 @@ TEST(Images, CompressedPicturesAreUnpackedBesideThemAndAllFilesGo) {
   EXPECT_TRUE(FilesIn(p.out).empty());
 }
 
+TEST(Images, AnUnpackedCopyStopsAtItsBoundAndIsThenDropped) {
+  // The copy may grow to 256 times its stored size, at least 16 MiB, at most 256 MiB.
+  EXPECT_EQ(BindImageExplodeLimit(0), uint64_t{16} << 20);
+  EXPECT_EQ(BindImageExplodeLimit(uint64_t{1} << 17), uint64_t{32} << 20);
+  EXPECT_EQ(BindImageExplodeLimit(uint64_t{1} << 40), uint64_t{256} << 20);
+  struct Case {
+    uint64_t zeros;
+    bool unpacked;
+  };
+  const Case cases[] = {
+      {uint64_t{1} << 20, true},    // 1 MiB from ~1 KB: far past the ratio, under the floor
+      {uint64_t{16} << 20, true},   // exactly the floor
+      {uint64_t{64} << 20, false},  // a 64 KB stream that claims 64 MiB
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.zeros) + " zeros");
+    Pictures p;
+    const std::string bomb = GzipBomb(c.zeros);
+    p.Add("z.bmp.gz", bomb);
+    p.Reference("z.bmp");
+    TJwwData back = p.RoundTrip();
+    back.BindImageExplode();
+    if (c.unpacked) {
+      EXPECT_EQ(fs::file_size(p.out / "z.bmp"), c.zeros);
+    } else {
+      EXPECT_EQ(FilesIn(p.out), Names{"z.bmp.gz"});
+    }
+    EXPECT_EQ(ReadFile(p.out / "z.bmp.gz"), bomb);
+    // Whatever became of the copy, the drawing writes its picture back as it was stored.
+    ASSERT_TRUE(back.FileOut(p.files / "again.jww", 700)) << back.LastError;
+    TJwwData again;
+    Pictures::Use(again, p.files);
+    ASSERT_TRUE(again.FileIn(p.files / "again.jww")) << again.LastError;
+    EXPECT_EQ(ReadFile(p.files / "z.bmp.gz"), bomb);
+  }
+}
+
 TEST(Images, AnUnpackedCopyNeverReplacesAnotherPicture) {
   Pictures p;
   p.Add("x.bmp", "the stored x.bmp");

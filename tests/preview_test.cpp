@@ -29,14 +29,20 @@ TRun Shell(const std::string& cmd) {
   return {WIFEXITED(st) ? WEXITSTATUS(st) : -1, out};
 }
 
-std::string Q(const fs::path& p) { return "'" + p.string() + "'"; }
-TRun Cli(const std::string& args) { return Shell(std::string(DOTSWEEP_CLI) + " " + args); }
+std::string Q(const fs::path& p) {
+  return "'" + p.string() + "'";
+}
+TRun Cli(const std::string& args) {
+  return Shell(std::string(DOTSWEEP_CLI) + " " + args);
+}
 
 size_t Count(const std::string& s, const std::regex& re) {
   return std::distance(std::sregex_iterator(s.begin(), s.end(), re), std::sregex_iterator());
 }
 
-bool HaveXmllint() { return Shell("command -v xmllint").status == 0; }
+bool HaveXmllint() {
+  return Shell("command -v xmllint").status == 0;
+}
 
 const char* const kSettings[] = {"--points temporary --scope blocks",
                                  "--points temporary --scope all", "--points all --scope blocks",
@@ -72,7 +78,8 @@ TEST(PreviewCorpus, RemovedMarksAreThePointsTheSweepRemoves) {
       // A point inside a definition is drawn once per placement (the scene tests show it),
       // so the marks equal the sweep's count when no removed point sits in a definition.
       if (r.at("in_blocks") != 0) continue;
-      EXPECT_EQ(Count(picture, removed), r.at("temporary").get<size_t>() + r.at("real").get<size_t>());
+      EXPECT_EQ(Count(picture, removed),
+                r.at("temporary").get<size_t>() + r.at("real").get<size_t>());
       EXPECT_EQ(Count(picture, temporary), r.at("temporary").get<size_t>());
       ++compared;
     }

@@ -90,8 +90,8 @@ TEST(Scene, PlacesNestedBlocksAsTheBlockTreeDoes) {
   for (int order : {0, 2, 1, 3}) {  // depth first in the scene, breadth first in the tree
     const TEntJwwBlockTree& t = doc.EntBlockTree[order];
     const TEntJwwTen& p = doc.EntBlockDef[t.defno].mTen[0];
-    expected.push_back({t.x + t.r1 * p.start_x + t.r2 * p.start_y,
-                        t.y + t.r3 * p.start_x + t.r4 * p.start_y});
+    expected.push_back(
+        {t.x + t.r1 * p.start_x + t.r2 * p.start_y, t.y + t.r3 * p.start_x + t.r4 * p.start_y});
   }
   ASSERT_EQ(marks.size(), 4u);
   for (size_t i = 0; i < 4; ++i) {

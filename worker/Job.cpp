@@ -91,6 +91,7 @@ TJobResult Job(jww::TJwwData& doc, const std::filesystem::path& src,
   }
   if (!LoadDrawing(doc, src)) {
     r.reason = doc.FailureText();
+    r.kind = doc.LastErrorKind;
     return r;
   }
   if (const std::string lost = LostPicture(doc); !lost.empty()) {
@@ -108,6 +109,7 @@ TJobResult Job(jww::TJwwData& doc, const std::filesystem::path& src,
   doc.SetFileOutOption(0);
   if (!doc.FileOut(dst, doc.Enthd.jwVer, jww::TJwwSaveMode::NoReplace)) {
     r.reason = doc.FailureText();
+    r.kind = doc.LastErrorKind;
     return r;
   }
   r.ok = true;

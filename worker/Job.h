@@ -33,7 +33,8 @@ bool LoadDrawing(jww::TJwwData& doc, const std::filesystem::path& fn);
 
 struct TJobResult {
   bool ok = false;
-  std::string reason;  // why it failed, in words for people
+  std::string reason;                                  // why it failed, in words for people
+  jww::TJwwErrorKind kind = jww::TJwwErrorKind::None;  // why the load or the save failed
   int32_t version = 0;
   TRemoved removed;
 };

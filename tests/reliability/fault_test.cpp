@@ -520,4 +520,27 @@ TEST(Faults, PictureNamesThatTryToLeaveTheWorkingFolderStayInIt) {
   EXPECT_TRUE(Same(out.substr(out.size() - section.size()), section));
 }
 
+TEST(Faults, APictureThatUnpacksToGigabytesStillConverts) {
+  Install in;
+  TJwwData doc = NewDrawing(700);
+  Append(doc, Point(1, 1, true));
+  Append(doc, Text("^@BM%temp%bomb.bmp,100,100"));
+  const std::string lists = Save(doc, in.pics / "base.jww", 700);
+  fs::remove(in.pics / "base.jww");
+  const std::string bomb = GzipBomb(uint64_t{4} << 30);
+  const std::string section = Section({{"bomb.bmp.gz", bomb}});
+  const fs::path src = in.work / "bomb.jww", dst = in.work / "result.jww";
+  WriteFile(src, lists.substr(0, lists.size() - 4) + section);
+
+  const TTree before = in.Tree();
+  // No file of the worker may grow past the bound: a write beyond it ends the process.
+  const int status = in.Run(src, dst, {BindImageExplodeLimit(bomb.size()), true});
+  ASSERT_TRUE(WIFEXITED(status)) << "the worker was stopped at the file size limit";
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(in.Changes(before, {dst}), "");
+  const std::string out = ReadFile(dst);
+  ASSERT_GE(out.size(), section.size());
+  EXPECT_TRUE(Same(out.substr(out.size() - section.size()), section));
+}
+
 }  // namespace
