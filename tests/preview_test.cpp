@@ -14,19 +14,10 @@ namespace {
 using namespace testsupport;
 namespace fs = std::filesystem;
 
-struct TRun {
-  int status;
-  std::string out;
-};
+using TRun = CommandRun;
 
 TRun Shell(const std::string& cmd) {
-  FILE* p = popen((cmd + " 2>/dev/null").c_str(), "r");
-  std::string out;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  const int st = pclose(p);
-  return {WIFEXITED(st) ? WEXITSTATUS(st) : -1, out};
+  return RunCommand(cmd);
 }
 
 std::string Q(const fs::path& p) {
