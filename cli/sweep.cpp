@@ -7,7 +7,6 @@
 #include <set>
 #include <thread>
 
-#include "jww/strutil.h"
 #include "platform/paths.h"
 #include "worker/WorkFolder.h"
 
@@ -16,17 +15,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool IsJwwName(const fs::path& p) {
-  return jww::LowerStr(platform::ExtensionOf(p)) == ".jww";
-}
-
 // The .jww files of a folder, sorted so that runs name their outputs alike.
 std::vector<fs::path> DrawingsIn(const fs::path& dir, bool recursive) {
   std::vector<fs::path> found;
   std::error_code ec;
   auto take = [&](const fs::directory_entry& e) {
     std::error_code ignored;
-    if (e.is_regular_file(ignored) && IsJwwName(e.path())) found.push_back(e.path());
+    if (e.is_regular_file(ignored) && platform::HasJwwExtension(e.path()))
+      found.push_back(e.path());
   };
   if (recursive) {
     for (auto it = fs::recursive_directory_iterator(
@@ -77,8 +73,6 @@ std::vector<SweepItem> PlanSweep(const std::vector<std::string>& args, const Swe
 }
 
 void RunSweep(std::vector<SweepItem>& items, const SweepOptions& o, std::ostream* progress) {
-  jww::SetDefaultPenStyle(1);
-  jww::SetDefaultPenColor(1);
   std::atomic<size_t> next{0};
   std::atomic<size_t> done{0};
   std::mutex out;
@@ -99,10 +93,9 @@ void RunSweep(std::vector<SweepItem>& items, const SweepOptions& o, std::ostream
     // Each worker thread has its document and its own picture folder.
     worker::TWorkFolder folder = worker::TWorkFolder::Private();
     jww::TJwwData doc;
-    doc.BindImageFolderOnDemand = [&folder] { return folder.Path(); };
+    worker::SetUpJobDocument(doc, [&folder] { return folder.Path(); });
     // A dry run unpacks no picture: it writes nothing, not even in its working folder.
-    doc.BindImageExp = doc.BindImageExr = !o.dryRun;
-    doc.KeepBlockTree = false;
+    if (o.dryRun) doc.BindImageExp = doc.BindImageExr = false;
     for (size_t i = next++; i < items.size(); i = next++) {
       SweepItem& item = items[i];
       if (!o.dryRun && item.destination.empty()) {

@@ -10,67 +10,11 @@
 #include <QKeyEvent>
 #include <QSocketNotifier>
 #include <QTimer>
-#include <cstdio>
-#include <filesystem>
 #include <memory>
 
-#include "platform/paths.h"
 #include "platform/process.h"
-#include "platform/text.h"
 
 namespace frontend {
-
-std::string CallerName(const std::string& programPath) {
-  return platform::LocaleUpper(std::filesystem::path(programPath).stem().string());
-}
-
-std::string DayCountText(double days, const QString& decimalPoint) {
-  char digits[64];
-  std::snprintf(digits, sizeof digits, "%.8f", days);
-  std::string text = digits;
-  const size_t dot = text.find('.');
-  if (dot != std::string::npos) text.replace(dot, 1, decimalPoint.toStdString());
-  return text;
-}
-
-std::string QuoteArgument(const std::string& arg) {
-  std::string out = "\"";
-  size_t backslashes = 0;
-  for (char c : arg) {
-    if (c == '\\') {
-      ++backslashes;
-      continue;
-    }
-    // Backslashes count only in front of a quote: there each one is doubled, and the quote
-    // itself gets one more.
-    if (c == '"') {
-      out.append(2 * backslashes + 1, '\\');
-    } else {
-      out.append(backslashes, '\\');
-    }
-    backslashes = 0;
-    out += c;
-  }
-  out.append(2 * backslashes, '\\');  // they stand before the closing quote
-  out += '"';
-  return out;
-}
-
-std::string WorkerCommandLine(const std::string& appPath, const std::string& caller,
-                              const std::string& launchTime, const std::string& src,
-                              const std::string& dst) {
-  // The program name follows no escaping rules: it runs from one quote to the next.
-  return "\"" + appPath + kWorkerName + "\" " + caller + " " + launchTime + " " +
-         QuoteArgument(src) + " " + QuoteArgument(dst);
-}
-
-bool HasJwwExtension(const std::string& path) {
-  return platform::LocaleUpper(platform::ExtensionOf(path)) == ".JWW";
-}
-
-std::string UniqueFileName(const std::string& p) {
-  return platform::UniqueFileName(p).string();
-}
 
 TEscapeKey::TEscapeKey(QObject* parent) : QObject(parent) {
   QCoreApplication::instance()->installEventFilter(this);

@@ -35,12 +35,6 @@
 namespace frontend {
 namespace {
 
-const char kDone[] = "変換完了";
-const char kFailed[] = "変換失敗";
-const char kEscapeStop[] = "[ESC]を押しましたので中断します。";
-const char kFolderMissing[] = "指定したフォルダが見つかりません。\r\n";
-const char kBrowseCaption[] = "変換後のファイルを保存するフォルダを指定して下さい";
-
 // The window's layout is drawn for a client area of 464 × 432, inside an outer size of
 // 480 × 480 as the settings file keeps it. The window system's real frame is not known
 // before the window is mapped and differs between desktops, so the file's outer size always
@@ -93,13 +87,8 @@ std::string Text(const QLabel* label) {
   return label->text().toStdString();
 }
 
-bool IsFolder(const std::string& path) {
-  std::error_code ec;
-  return !path.empty() && std::filesystem::is_directory(path, ec);
-}
-
-std::string StandardFolder(QStandardPaths::StandardLocation where) {
-  return platform::WithTrailingSeparator(QStandardPaths::writableLocation(where).toStdString());
+QString Q(const std::string& s) {
+  return QString::fromStdString(s);
 }
 
 }  // namespace
@@ -132,8 +121,7 @@ QRadioButton* TRadioGroup::Item(int index) const {
 }
 
 TForm1::TForm1(std::string programPath, std::vector<std::string> args, TDialogs& dialogs)
-    : Now(platform::DayCountNow),
-      programPath_(std::move(programPath)),
+    : TFrontEnd(std::move(programPath), static_cast<TFrontEndHost&>(*this)),
       args_(std::move(args)),
       dialogs_(dialogs),
       escape_(new TEscapeKey(this)) {
@@ -307,57 +295,26 @@ void TForm1::BuildControls() {
   setStatusBar(StatusBar1);
 }
 
-std::string TForm1::SettingsPath() const {
-  return AppPath + std::filesystem::path(programPath_).stem().string() + ".dat";
-}
-
 void TForm1::FormCreate() {
-  AppPath =
-      platform::WithTrailingSeparator(std::filesystem::path(programPath_).parent_path().string());
-  OpenDatFile(SettingsPath());
-
-  const std::string folder1 = Text(Edit1), folder2 = Text(LabelPreFolder);
-  browse1Start_ = QString::fromStdString(IsFolder(folder1) ? folder1 : AppPath);
-  browse2Start_ = QString::fromStdString(IsFolder(folder2) ? folder2 : AppPath);
-
+  TFrontEnd::FormCreate();
   const QStringList styles = QStyleFactory::keys();
   ComboBox1->clear();
   ComboBox1->addItems(styles);
-  if (!styles.contains(QString::fromStdString(gstyle))) gstyle = "Windows";
-  QStyle* style = QStyleFactory::create(QString::fromStdString(gstyle));
+  if (!styles.contains(Q(gstyle))) gstyle = "Windows";
+  QStyle* style = QStyleFactory::create(Q(gstyle));
   if (!style) {
     gstyle = "Windows";
-    style = QStyleFactory::create(QString::fromStdString(gstyle));
+    style = QStyleFactory::create(Q(gstyle));
   }
   if (style) QApplication::setStyle(style);
-  ComboBox1->setCurrentIndex(ComboBox1->findText(QString::fromStdString(gstyle)));
+  ComboBox1->setCurrentIndex(ComboBox1->findText(Q(gstyle)));
 
   // As the file says, without fitting them to the screen.
   move(Fm1x, Fm1y);
   resize(Fm1w - kFrameWidth, Fm1h - kFrameHeight);
 }
 
-void TForm1::OpenDatFile(const std::string& fn) {
-  settings::TDotsweepSettings s = settings::FrontEndDefaults(AppPath);
-  settings::ReadDatFile(fn, s);
-  Fm1x = s.Fm1x, Fm1y = s.Fm1y, Fm1w = s.Fm1w, Fm1h = s.Fm1h;
-  // A true line selects its button and so clears the others; a false line clears only its
-  // own. The last true line wins; five false lines leave no destination selected.
-  const bool lines[] = {s.rb1, s.rb2, s.rb3, s.rb4, s.rb5};
-  QRadioButton* const buttons[] = {RadioButton1, RadioButton2, RadioButton3, RadioButton4,
-                                   RadioButton5};
-  for (int i = 0; i < 5; ++i) SetRadio(buttons[i], lines[i]);
-  RadioButton1Click();
-  Edit1->setText(QString::fromStdString(s.ed1));
-  Label1->setText(QString::fromStdString(s.lb1));
-  SetLabelText(LabelPreFolder, QString::fromStdString(s.lb2));
-  Fidx = s.Fidx;
-  gstyle = s.gstyle;
-  RadioGroup1->SetItemIndex(std::clamp(s.rg1, -1, 1));
-  RadioGroup2->SetItemIndex(std::clamp(s.rg2, -1, 1));
-}
-
-void TForm1::SaveDatFile(const std::string& fn) {
+settings::TDotsweepSettings TForm1::Choices() const {
   settings::TDotsweepSettings s;
   s.Fm1x = x(), s.Fm1y = y();
   s.Fm1w = width() + kFrameWidth, s.Fm1h = height() + kFrameHeight;
@@ -373,7 +330,19 @@ void TForm1::SaveDatFile(const std::string& fn) {
   s.gstyle = gstyle;
   s.rg1 = RadioGroup1->ItemIndex();
   s.rg2 = RadioGroup2->ItemIndex();
-  settings::WriteDatFile(fn, s);  // a failed save leaves no file; nothing to tell the user
+  return s;
+}
+
+void TForm1::ShowChoices(const settings::TDotsweepSettings& s) {
+  const bool selected[] = {s.rb1, s.rb2, s.rb3, s.rb4, s.rb5};
+  QRadioButton* const buttons[] = {RadioButton1, RadioButton2, RadioButton3, RadioButton4,
+                                   RadioButton5};
+  for (int i = 0; i < 5; ++i) SetRadio(buttons[i], selected[i]);
+  if (Text(Edit1) != s.ed1) Edit1->setText(Q(s.ed1));
+  Label1->setText(Q(s.lb1));
+  SetLabelText(LabelPreFolder, Q(s.lb2));
+  RadioGroup1->SetItemIndex(s.rg1);
+  RadioGroup2->SetItemIndex(s.rg2);
 }
 
 void TForm1::SetRadio(QRadioButton* button, bool checked) {
@@ -387,26 +356,82 @@ void TForm1::SetRadio(QRadioButton* button, bool checked) {
   button->setAutoExclusive(true);
 }
 
-void TForm1::RadioButton1Click() {
-  const bool ownFolder = RadioButton4->isChecked();
-  Edit1->setEnabled(ownFolder);
-  Button1->setEnabled(ownFolder);
+void TForm1::EnableFolderField(bool enabled) {
+  Edit1->setEnabled(enabled);
+  Button1->setEnabled(enabled);
 }
 
-void TForm1::Button1Click() {
-  if (auto folder = dialogs_.BrowseFolder(this, QString::fromUtf8(kBrowseCaption), browse1Start_))
-    BrowseForFolder1Accept(*folder);
+std::string TForm1::KnownFolder(TKnownFolder which) const {
+  return QStandardPaths::writableLocation(which == TKnownFolder::Desktop
+                                              ? QStandardPaths::DesktopLocation
+                                              : QStandardPaths::DocumentsLocation)
+      .toStdString();
+}
+
+std::string TForm1::DecimalPoint() const {
+  return QLocale().decimalPoint().toStdString();
+}
+
+void TForm1::WaitForWorker(platform::Process& worker) {
+  WaitKeepingEventsFlowing(worker);
+}
+
+std::optional<TFileAnswer> TForm1::OpenFiles(const TFileRequest& request) {
+  TOpenRequest r;
+  r.title = Q(request.title);
+  r.initialFolder = Q(request.initialFolder);
+  r.fileName = Q(request.fileName);
+  for (const std::string& f : request.filters) r.filters << Q(f);
+  r.filterIndex = request.filterIndex;
+  const std::optional<TOpenAnswer> answer = dialogs_.OpenFiles(this, r);
+  if (!answer) return std::nullopt;
+  TFileAnswer a;
+  for (const QString& f : answer->files) a.files.push_back(f.toStdString());
+  a.filterIndex = answer->filterIndex;
+  return a;
+}
+
+std::optional<std::string> TForm1::BrowseFolder(const std::string& caption,
+                                                const std::string& start) {
+  const std::optional<QString> folder = dialogs_.BrowseFolder(this, Q(caption), Q(start));
+  if (!folder) return std::nullopt;
+  return folder->toStdString();
+}
+
+void TForm1::Message(const std::string& text) {
+  dialogs_.Message(this, Q(text));
+}
+
+void TForm1::ClearLog() {
+  ListBox1->clear();
+}
+
+void TForm1::AppendLog(const std::string& line) {
+  ListBox1->addItem(Q(line));
+}
+
+void TForm1::ShowLog() {
+  PageControl1->setCurrentIndex(1);
+}
+
+void TForm1::CloseWindow() {
+  close();
 }
 
 void TForm1::BrowseForFolder1Accept(const QString& folder) {
-  browse1Start_ = folder;
-  Edit1->setText(QString::fromStdString(platform::WithTrailingSeparator(folder.toStdString())));
+  TFrontEnd::BrowseForFolder1Accept(folder.toStdString());
 }
 
 void TForm1::BrowseForFolder2Accept(const QString& folder) {
-  browse2Start_ = folder;
-  SetLabelText(LabelPreFolder,
-               QString::fromStdString(platform::WithTrailingSeparator(folder.toStdString())));
+  TFrontEnd::BrowseForFolder2Accept(folder.toStdString());
+}
+
+QString TForm1::BrowseForFolder1Start() const {
+  return Q(TFrontEnd::BrowseForFolder1Start());
+}
+
+QString TForm1::BrowseForFolder2Start() const {
+  return Q(TFrontEnd::BrowseForFolder2Start());
 }
 
 void TForm1::ComboBox1Select(int index) {
@@ -415,34 +440,25 @@ void TForm1::ComboBox1Select(int index) {
 }
 
 void TForm1::FormShow() {
-  if (shown_) return;
-  shown_ = true;
   setAcceptDrops(true);
-  if (!busy_) Intake(args_);
-}
-
-void TForm1::FormClose() {
-  FList.clear();
-  SaveDatFile(SettingsPath());
+  TFrontEnd::FormShow(args_);
 }
 
 void TForm1::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
   // The command line is taken once the window is up, from the event loop, so that the
   // batch runs in a window that already shows.
-  if (!shown_)
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-          if (isVisible()) FormShow();
-        },
-        Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        if (isVisible()) FormShow();
+      },
+      Qt::QueuedConnection);
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
-  if (busy_) {
-    // The running worker finishes; the batch then stops and closes the window.
-    closeRequested_ = true;
+  // During a batch the running worker finishes; the batch then stops and closes the window.
+  if (!CloseQuery()) {
     event->ignore();
     return;
   }
@@ -451,11 +467,11 @@ void TForm1::closeEvent(QCloseEvent* event) {
 }
 
 void TForm1::dragEnterEvent(QDragEnterEvent* event) {
-  if (!busy_ && event->mimeData()->hasUrls()) event->acceptProposedAction();
+  if (!Busy() && event->mimeData()->hasUrls()) event->acceptProposedAction();
 }
 
 void TForm1::dropEvent(QDropEvent* event) {
-  if (busy_ || !event->mimeData()->hasUrls()) {
+  if (Busy() || !event->mimeData()->hasUrls()) {
     event->ignore();
     return;
   }
@@ -478,123 +494,10 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
   return QMainWindow::eventFilter(watched, event);
 }
 
-void TForm1::Label3Click() {
-  if (busy_) return;
-  TOpenRequest request;
-  request.title = QStringLiteral("変換元ファイルを指定");
-  request.initialFolder = Label1->text();
-  request.fileName = QStringLiteral("\u3000");
-  request.filters = {QStringLiteral("Jw_cad 図面ファイル(win) (*.jww)"),
-                     QStringLiteral("全てのファイル(*.*) (*)")};
-  request.filterIndex = Fidx;
-  busy_ = true;
-  const std::optional<TOpenAnswer> answer = dialogs_.OpenFiles(this, request);
-  busy_ = false;
-  if (closeRequested_) {
-    closeRequested_ = false;
-    close();
-    return;
-  }
-  if (!answer || answer->files.isEmpty()) return;
-  const std::string first = answer->files.front().toStdString();
-  Label1->setText(QString::fromStdString(
-      platform::WithTrailingSeparator(std::filesystem::path(first).parent_path().string())));
-  Fidx = answer->filterIndex;
-  std::vector<std::string> paths;
-  for (const QString& f : answer->files) paths.push_back(f.toStdString());
-  Intake(paths);
-}
-
 void TForm1::WMDropFiles(const QStringList& paths) {
-  if (busy_) return;
   std::vector<std::string> files;
   for (const QString& p : paths) files.push_back(p.toStdString());
-  Intake(files);
-}
-
-void TForm1::Intake(const std::vector<std::string>& paths) {
-  busy_ = true;
-  FList.clear();
-  for (const std::string& p : paths) PickupFile(p);
-  if (!FList.empty()) RunProc();
-  busy_ = false;
-  if (closeRequested_) {
-    closeRequested_ = false;
-    close();
-  }
-}
-
-void TForm1::PickupFile(const std::string& fn) {
-  if (!fn.empty() && HasJwwExtension(fn) && platform::FileExists(fn)) FList.push_back(fn);
-}
-
-void TForm1::Log(const std::string& line) {
-  ListBox1->addItem(QString::fromStdString(line));
-}
-
-void TForm1::RunProc() {
-  if (FList.empty()) return;
-  std::string folder;
-  bool besideSource = false;
-  if (RadioButton1->isChecked()) {
-    folder = StandardFolder(QStandardPaths::DesktopLocation);
-  } else if (RadioButton2->isChecked()) {
-    folder = StandardFolder(QStandardPaths::DocumentsLocation);
-  } else if (RadioButton3->isChecked()) {
-    besideSource = true;
-  } else if (RadioButton4->isChecked()) {
-    // An empty field would turn into the root folder once it gets its separator; it is
-    // refused like a folder that is not there.
-    const std::string text = Text(Edit1);
-    folder = text.empty() ? std::string() : platform::WithTrailingSeparator(text);
-    if (!IsFolder(folder)) {
-      dialogs_.Message(this, QString::fromStdString(kFolderMissing + folder));
-      return;
-    }
-  } else {
-    const std::optional<QString> chosen =
-        dialogs_.BrowseFolder(this, QString::fromUtf8(kBrowseCaption), browse2Start_);
-    if (!chosen || closeRequested_) return;
-    BrowseForFolder2Accept(*chosen);
-    folder = Text(LabelPreFolder);
-  }
-
-  SaveDatFile(SettingsPath());
-  ListBox1->clear();
-  // A copy: the queue stays as it was for this batch whatever happens to FList meanwhile.
-  const std::vector<std::string> queue = FList;
-  for (const std::string& src : queue) {
-    if (closeRequested_) break;
-    if (escape_->Held()) {
-      Log(kEscapeStop);
-      break;
-    }
-    const std::string wanted =
-        besideSource ? src : folder + std::filesystem::path(src).filename().string();
-    const std::string dst = UniqueFileName(wanted);
-    Log(src);
-    Log("→ " + (dst.empty() ? wanted : dst));
-    // With every numbered name taken there is nowhere to write; the worker is not started,
-    // so nothing existing is touched.
-    const std::string result = dst.empty() ? kFailed : RunProc1(src, dst);
-    Log("\u3000…… " + result);
-  }
-  PageControl1->setCurrentIndex(1);
-}
-
-std::string TForm1::WorkerCommandLine(const std::string& src, const std::string& dst) const {
-  return frontend::WorkerCommandLine(AppPath, CallerName(programPath_),
-                                     DayCountText(Now(), QLocale().decimalPoint()), src, dst);
-}
-
-std::string TForm1::RunProc1(const std::string& src, const std::string& dst) {
-  std::string result = kDone;
-  std::error_code ec;
-  platform::Process worker = platform::Process::Start(WorkerCommandLine(src, dst), ec);
-  if (worker.Started()) WaitKeepingEventsFlowing(worker);
-  // The destination is the worker's only answer.
-  if (!platform::FileExists(dst)) result = kFailed;
-  return result;
+  TFrontEnd::WMDropFiles(files);
 }
 
 }  // namespace frontend

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "frontend/Batch.h"
 #include "frontend/Dialogs.h"
 #include "frontend/Func_.h"
 
@@ -36,7 +37,9 @@ class TRadioGroup : public QGroupBox {
   QButtonGroup* buttons_;
 };
 
-class TForm1 : public QMainWindow {
+// The window draws the controls and forwards its events; what it decides is TFrontEnd's, and
+// it serves that core as its host.
+class TForm1 : public QMainWindow, private TFrontEndHost, public TFrontEnd {
   Q_OBJECT
 
  public:
@@ -75,45 +78,18 @@ class TForm1 : public QMainWindow {
   QListWidget* ListBox1;
   QStatusBar* StatusBar1;
 
-  std::string AppPath;  // folder of the program file, with its trailing separator
-  std::string gstyle;
-  int Fm1x = 50, Fm1y = 50, Fm1w = 480, Fm1h = 480;
-  int Fidx = 1;
-  std::vector<std::string> FList;  // the file queue of the current intake
-
-  // The local date-time as a day count; a test may stand in its own clock.
-  std::function<double()> Now;
-
-  void OpenDatFile(const std::string& fn);
-  void SaveDatFile(const std::string& fn);
-  std::string SettingsPath() const;
-
   void FormCreate();
   void FormShow();
-  void FormClose();
 
-  void RadioButton1Click();
-  void Button1Click();
+  void ComboBox1Select(int index);
   void BrowseForFolder1Accept(const QString& folder);
   void BrowseForFolder2Accept(const QString& folder);
-  void ComboBox1Select(int index);
-
-  // The three intakes: a click on the blue label, dropped files (also what a drop delivers
-  // once the drop itself has finished), and the command line in FormShow.
-  void Label3Click();
+  QString BrowseForFolder1Start() const;
+  QString BrowseForFolder2Start() const;
+  // What a drop delivers once the drop itself has finished.
   void WMDropFiles(const QStringList& paths);
 
-  void PickupFile(const std::string& fn);
-  void RunProc();
-  std::string RunProc1(const std::string& src, const std::string& dst);
-  std::string WorkerCommandLine(const std::string& src, const std::string& dst) const;
-
-  // True from the start of an intake until its batch has ended.
-  bool Busy() const { return busy_; }
-  bool EscapeHeld() const { return escape_->Held(); }
-  // The folders the two folder dialogs open at next.
-  const QString& BrowseForFolder1Start() const { return browse1Start_; }
-  const QString& BrowseForFolder2Start() const { return browse2Start_; }
+  bool EscapeHeld() const override { return escape_->Held(); }
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -123,19 +99,28 @@ class TForm1 : public QMainWindow {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // TFrontEndHost.
+  settings::TDotsweepSettings Choices() const override;
+  void ShowChoices(const settings::TDotsweepSettings& s) override;
+  void EnableFolderField(bool enabled) override;
+  std::string KnownFolder(TKnownFolder which) const override;
+  std::string DecimalPoint() const override;
+  void WaitForWorker(platform::Process& worker) override;
+  std::optional<TFileAnswer> OpenFiles(const TFileRequest& request) override;
+  std::optional<std::string> BrowseFolder(const std::string& caption,
+                                          const std::string& start) override;
+  void Message(const std::string& text) override;
+  void ClearLog() override;
+  void AppendLog(const std::string& line) override;
+  void ShowLog() override;
+  void CloseWindow() override;
+
   void BuildControls();
-  void Intake(const std::vector<std::string>& paths);
-  void Log(const std::string& line);
   void SetRadio(QRadioButton* button, bool checked);
 
-  std::string programPath_;
   std::vector<std::string> args_;
   TDialogs& dialogs_;
   TEscapeKey* escape_;
-  QString browse1Start_, browse2Start_;
-  bool shown_ = false;
-  bool busy_ = false;
-  bool closeRequested_ = false;
 };
 
 }  // namespace frontend

@@ -1,6 +1,8 @@
 // Dotsweep: the window that converts drawings dropped on it, handed to it on the command line
 // or chosen in its file dialog, one worker DotsweepSub per drawing.
 #include <QApplication>
+#include <QDirIterator>
+#include <QIcon>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -19,6 +21,14 @@ int main(int argc, char** argv) {
     QApplication app(qtArgc, argv);
     std::string self = platform::ProgramPath().string();
     if (self.empty()) self = std::filesystem::absolute(argv[0]).string();
+    // The icon's sizes lie beside the program, in the build tree as installed.
+    QIcon icon;
+    const auto folder = std::filesystem::path(self).parent_path() / "share/icons/hicolor";
+    for (QDirIterator it(QString::fromStdString(folder.string()), {"dotsweep.png"}, QDir::Files,
+                         QDirIterator::Subdirectories);
+         it.hasNext();)
+      icon.addFile(it.next());
+    app.setWindowIcon(icon);
     frontend::TQtDialogs dialogs;
     frontend::TForm1 form(self, std::move(args), dialogs);
     form.show();

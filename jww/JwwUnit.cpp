@@ -129,16 +129,16 @@ void TJwwData::BindImageInit() {
 
 void TJwwData::Fail(const EJwwIOError& e) {
   LastErrorKind = e.kind();
-  LastError = e.what();
-  if (!e.detail().empty()) LastError += ": " + e.detail();
+  LastErrorDetail = e.detail();
 }
 
 std::string TJwwData::FailureText() const {
+  return jww::FailureText(LastErrorKind, LastErrorDetail);
+}
+
+std::string FailureText(TJwwErrorKind kind, const std::string& detail) {
   using K = TJwwErrorKind;
-  // LastError is "<Jw_cad's message>: <detail>"; the detail alone reads better.
-  const size_t colon = LastError.find(": ");
-  const std::string detail = colon == std::string::npos ? "" : LastError.substr(colon + 2);
-  switch (LastErrorKind) {
+  switch (kind) {
     case K::None:
       return "";
     case K::Header:
@@ -158,14 +158,15 @@ std::string TJwwData::FailureText() const {
       return "cannot write: " + detail;
     case K::Memory:
       return "out of memory";
-    default:
-      return LastError;
+    case K::Read:
+      return "cannot read: " + detail;
   }
+  return detail;
 }
 
 void TJwwData::Succeed() {
   LastErrorKind = TJwwErrorKind::None;
-  LastError.clear();
+  LastErrorDetail.clear();
 }
 
 // ---- Counted texts ----

@@ -110,10 +110,11 @@ class TJwwData {
   void WriteAttr(TJwwOut& s, int32_t Ver, const TEntJwwAttr& attr, int kind);
   static void CopyAttr(const TEntJwwAttr& src, TEntJwwAttr& dst) { dst = src; }
 
-  // Why the last FileCheck, FileHeaderIn, FileIn or FileOut failed; kind None after a
-  // success. The Boolean results stay the interface; this is for callers that explain.
+  // Why the last FileCheck, FileHeaderIn, FileIn or FileOut failed, as a kind and its
+  // particulars (the system's message, a version, a count); None and empty after a success.
+  // The Boolean results stay the interface; this is for callers that explain.
   TJwwErrorKind LastErrorKind = TJwwErrorKind::None;
-  std::string LastError;
+  std::string LastErrorDetail;
   // The same in words for the person running a program: "not a JWW drawing", "version 701
   // is outside 220..700", "destination exists", "cannot write: ...".
   std::string FailureText() const;
@@ -177,6 +178,9 @@ class TJwwData {
   void Fail(const EJwwIOError& e);
   void Succeed();
 };
+
+// A failure of the kind with its particulars, in the words of TJwwData::FailureText.
+std::string FailureText(TJwwErrorKind kind, const std::string& detail);
 
 // The file name inside the working folder for a stored picture name: the name itself when
 // it is a plain file name, otherwise a name made from it that cannot leave the folder.

@@ -1,5 +1,7 @@
 #include "platform/paths.h"
 
+#include "platform/text.h"
+
 namespace platform {
 
 std::filesystem::path ProgramPath() {
@@ -21,6 +23,11 @@ std::string ExtensionOf(const std::filesystem::path& p) {
   const std::string name = p.filename().string();
   const size_t dot = name.rfind('.');
   return dot == std::string::npos ? std::string() : name.substr(dot);
+}
+
+bool HasJwwExtension(const std::filesystem::path& p) {
+  // Upper-cased by the user's locale, as the window has always compared it.
+  return LocaleUpper(ExtensionOf(p)) == ".JWW";
 }
 
 bool FileExists(const std::filesystem::path& p) {

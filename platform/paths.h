@@ -17,6 +17,10 @@ std::string WithTrailingSeparator(std::string folder);
 // The extension of a path's file name: from its last "." on, empty when there is none.
 std::string ExtensionOf(const std::filesystem::path& p);
 
+// Whether the file name's extension is ".jww" in any letter case: the test of every program
+// for a drawing's name.
+bool HasJwwExtension(const std::filesystem::path& p);
+
 // The first free name for an output: `p` itself when no file is there, else p without its
 // extension + "~" + n + the extension, for n = 1 .. 99999. Only files count as taken.
 // Returns an empty path when every name is taken.

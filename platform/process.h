@@ -20,14 +20,16 @@ class Process {
  public:
   Process() = default;
   ~Process();
-  Process(Process&& o) noexcept : pid_(o.pid_), status_(o.status_) { o.pid_ = -1; }
+  Process(Process&& o) noexcept;
   Process& operator=(Process&& o) noexcept;
   Process(const Process&) = delete;
   Process& operator=(const Process&) = delete;
 
   // Starts argv[0] of the split command line with the caller's environment and current
-  // folder. Returns a Process that is not running when it could not start.
-  static Process Start(const std::string& commandLine, std::error_code& ec);
+  // folder. Returns a Process that is not running when it could not start. With
+  // `captureErrors` its standard error goes to the caller, to be read by Errors().
+  static Process Start(const std::string& commandLine, std::error_code& ec,
+                       bool captureErrors = false);
 
   bool Started() const { return pid_ > 0; }
   pid_t Pid() const { return pid_; }
@@ -37,11 +39,18 @@ class Process {
   int Wait();
   void Kill();
   int Status() const { return status_; }
+  // What the process wrote to its standard error (captured at the start), up to the first
+  // 64 KiB; complete once it has ended. The caller never blocks on it, nor does a child
+  // that writes more.
+  const std::string& Errors();
 
  private:
+  void DrainErrors(bool toTheEnd);
   pid_t pid_ = -1;
   int status_ = 0;
   bool ended_ = false;
+  int errors_ = -1;  // reading end of the child's standard error
+  std::string errorText_;
 };
 
 }  // namespace platform

@@ -120,15 +120,15 @@ bool WriteDatFile(const std::filesystem::path& path, const TDotsweepSettings& s)
   put(s.gstyle);
   put(std::to_string(s.rg1));
   put(std::to_string(s.rg2));
+  // Written beside the old file and put in its place only when complete: a full disk, a
+  // read-only folder or a killed window leaves the old file as it was. Without a settings
+  // file every worker would fail its first launch check.
+  const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : ".";
   std::error_code ec;
-  platform::File f = platform::File::CreateOrTruncate(path, ec);
-  bool ok = f.IsOpen() && f.WriteAll(text.data(), text.size(), ec);
-  if (f.IsOpen()) ok = f.Close(ec) && ok;
-  if (!ok) {
-    std::error_code ignored;
-    if (std::filesystem::is_regular_file(path, ignored)) std::filesystem::remove(path, ignored);
-  }
-  return ok;
+  platform::PendingFile f =
+      platform::PendingFile::Create(folder, "." + path.filename().string(), ec);
+  return f.IsOpen() && f.file().WriteAll(text.data(), text.size(), ec) && f.file().Sync(ec) &&
+         f.Commit(path, /*replace=*/true, ec);
 }
 
 }  // namespace settings

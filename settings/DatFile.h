@@ -42,7 +42,8 @@ std::string BoolToText(bool value);
 // as empty, and a read error keeps what was read. Returns whether the file existed.
 bool ReadDatFile(const std::filesystem::path& path, TDotsweepSettings& s);
 
-// Writes all sixteen lines. Any failure removes the file rather than leave part of it.
+// Writes all sixteen lines, complete or not at all: on any failure an existing file stays
+// as it was.
 bool WriteDatFile(const std::filesystem::path& path, const TDotsweepSettings& s);
 
 }  // namespace settings

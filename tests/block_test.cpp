@@ -229,7 +229,7 @@ TEST(Blocks, ATimeWithItsTopBitSetCarriesEightMoreBytes) {
   bytes.insert(at + 4, "12345678");
   WriteFile(dir / "extra.jww", bytes);
   TJwwData back;
-  ASSERT_TRUE(back.FileIn(dir / "extra.jww")) << back.LastError;
+  ASSERT_TRUE(back.FileIn(dir / "extra.jww")) << back.FailureText();
   EXPECT_EQ(back.EntBlockDef[1].dtime, 2u) << "its position in the list";
   EXPECT_EQ(back.EntBlockDef[1].strName, "second");
   EXPECT_EQ(back.EntBlockDef[1].mLineN, 1);

@@ -56,7 +56,7 @@ TEST_F(Corpus, EveryDrawingRoundTrips) {
     const std::string src = ReadFile(path);
     TJwwData doc;
     std::vector<TJwwTracePoint> trace;
-    ASSERT_TRUE(doc.FileIn(path, trace)) << doc.LastError;
+    ASSERT_TRUE(doc.FileIn(path, trace)) << doc.FailureText();
     const int ver = doc.Enthd.jwVer;
     const std::string out = Save(doc, dir / "out.jww", ver);
 
@@ -73,7 +73,7 @@ TEST_F(Corpus, EveryDrawingRoundTrips) {
     }
 
     TJwwData back;
-    ASSERT_TRUE(back.FileIn(dir / "out.jww")) << back.LastError;
+    ASSERT_TRUE(back.FileIn(dir / "out.jww")) << back.FailureText();
     ExpectSameEntities(doc, back);
     EXPECT_EQ(back.Enthd.strMemo, doc.Enthd.strMemo);
     EXPECT_EQ(back.EntLay, doc.EntLay);

@@ -86,7 +86,7 @@ TJwwData NewDrawing(int ver) {
 }
 
 std::string Save(TJwwData& doc, const std::filesystem::path& path, int ver) {
-  EXPECT_TRUE(doc.FileOut(path, ver)) << doc.LastError;
+  EXPECT_TRUE(doc.FileOut(path, ver)) << doc.FailureText();
   return ReadFile(path);
 }
 
@@ -95,7 +95,7 @@ TJwwData SaveAndLoad(TJwwData& doc, const ScratchDir& dir, int ver, std::string*
   std::string b = Save(doc, path, ver);
   if (bytes) *bytes = b;
   TJwwData back;
-  EXPECT_TRUE(back.FileIn(path)) << back.LastError;
+  EXPECT_TRUE(back.FileIn(path)) << back.FailureText();
   return back;
 }
 

@@ -1,13 +1,11 @@
 // FileIn and FileOut: section order, atomic saves, and files that are not what they claim.
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <random>
 
 #include "tests/drawing.h"
+#include "tests/faults.h"
 
 namespace {
 
@@ -87,7 +85,7 @@ TEST(Driver, EveryCutOfADrawingIsRefused) {
       back.BindImageExr = true;  // read the picture section too
       const bool loads = back.FileIn(dir / "cut.jww");
       ASSERT_EQ(loads, keep == complete) << "version " << ver << ", kept " << keep << " of "
-                                         << bytes.size() << ": " << back.LastError;
+                                         << bytes.size() << ": " << back.FailureText();
       // Whatever the load left can still be written.
       if (keep % 97 == 0) {
         EXPECT_TRUE(back.FileOut(dir / "w.jww", ver)) << keep;
@@ -118,7 +116,7 @@ TEST(Driver, AbsurdCountsFailWithoutAllocating) {
     TJwwData back;
     back.BindImageExr = true;
     EXPECT_FALSE(back.FileIn(dir / "big.jww")) << c.what;
-    EXPECT_EQ(back.LastErrorKind, TJwwErrorKind::TooLarge) << c.what << ": " << back.LastError;
+    EXPECT_EQ(back.LastErrorKind, TJwwErrorKind::TooLarge) << c.what << ": " << back.FailureText();
   }
 }
 
@@ -136,7 +134,7 @@ TEST(Driver, FlippedBytesNeverCrash) {
     if (back.FileIn(dir / "f.jww")) {
       ASSERT_TRUE(back.FileOut(dir / "o.jww", 700)) << at;
       TJwwData again;
-      ASSERT_TRUE(again.FileIn(dir / "o.jww")) << at << ": " << again.LastError;
+      ASSERT_TRUE(again.FileIn(dir / "o.jww")) << at << ": " << again.FailureText();
       EXPECT_EQ(again.EntNo.size(),
                 static_cast<size_t>(back.EntLineN + back.EntEnkoN + back.EntTenN + back.EntMojiN +
                                     back.EntSunpoN + back.EntSolidN + back.EntBlockN))
@@ -216,16 +214,7 @@ TEST(Save, ReplacesAnExistingFileOrRefusesTo) {
 
 // Runs FileOut in a child process whose files may not grow beyond `limit` bytes.
 bool SaveUnderSizeLimit(TJwwData& doc, const std::filesystem::path& path, rlim_t limit) {
-  const pid_t pid = fork();
-  if (pid == 0) {
-    signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails with EFBIG instead
-    rlimit rl{limit, limit};
-    setrlimit(RLIMIT_FSIZE, &rl);
-    _exit(doc.FileOut(path, 600) ? 0 : 1);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  return SucceedsUnder({limit, false}, [&] { return doc.FileOut(path, 600) ? 0 : 1; });
 }
 
 TEST(Save, AFullDiskLeavesTheOldFileAndNoTemporaryFile) {
@@ -247,9 +236,9 @@ TEST(Save, ADocumentLeftByAFailedLoadWritesWhatItHolds) {
   WriteFile(dir / "cut.jww", bytes.substr(0, bytes.size() - 40));
   TJwwData back;
   ASSERT_FALSE(back.FileIn(dir / "cut.jww"));
-  ASSERT_TRUE(back.FileOut(dir / "w.jww", 600)) << back.LastError;
+  ASSERT_TRUE(back.FileOut(dir / "w.jww", 600)) << back.FailureText();
   TJwwData again;
-  EXPECT_TRUE(again.FileIn(dir / "w.jww")) << again.LastError;
+  EXPECT_TRUE(again.FileIn(dir / "w.jww")) << again.FailureText();
 }
 
 }  // namespace

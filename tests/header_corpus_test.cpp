@@ -41,8 +41,8 @@ TEST(HeaderCorpus, RealHeadersRoundTrip) {
     SCOPED_TRACE(path.filename().string());
     const std::string src = testsupport::ReadFile(path);
     TJwwData doc;
-    ASSERT_TRUE(doc.FileCheck(path)) << doc.LastError;
-    ASSERT_TRUE(doc.FileHeaderIn(path)) << doc.LastError;
+    ASSERT_TRUE(doc.FileCheck(path)) << doc.FailureText();
+    ASSERT_TRUE(doc.FileHeaderIn(path)) << doc.FailureText();
 
     std::vector<THeaderField> srcFields, outFields;
     TJwwIn srcIn(Bytes(src));

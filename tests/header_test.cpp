@@ -328,7 +328,7 @@ TEST(Header, VersionLimits) {
     EXPECT_EQ(back.FileHeaderIn(path), c.ok) << c.ver;
     if (!c.ok) {
       EXPECT_EQ(back.LastErrorKind, TJwwErrorKind::Version);
-      EXPECT_EQ(back.LastError.rfind("JWW-Version Error", 0), 0u) << back.LastError;
+      EXPECT_EQ(back.FailureText(), "version " + std::to_string(c.ver) + " is outside 220..700");
     }
   }
 }

@@ -37,10 +37,10 @@ struct Pictures {
   void Reference(const std::string& name) { Append(doc, Text("^@BM%temp%" + name + ",100,80")); }
   // Saves, then loads into a document working in `out`.
   TJwwData RoundTrip(int ver = 700) {
-    EXPECT_TRUE(doc.FileOut(files / "d.jww", ver)) << doc.LastError;
+    EXPECT_TRUE(doc.FileOut(files / "d.jww", ver)) << doc.FailureText();
     TJwwData back;
     Use(back, out);
-    EXPECT_TRUE(back.FileIn(files / "d.jww")) << back.LastError;
+    EXPECT_TRUE(back.FileIn(files / "d.jww")) << back.FailureText();
     return back;
   }
   std::vector<std::string> Names(const TJwwData& d) {
@@ -152,10 +152,10 @@ TEST(Images, AnUnpackedCopyStopsAtItsBoundAndIsThenDropped) {
     }
     EXPECT_EQ(ReadFile(p.out / "z.bmp.gz"), bomb);
     // Whatever became of the copy, the drawing writes its picture back as it was stored.
-    ASSERT_TRUE(back.FileOut(p.files / "again.jww", 700)) << back.LastError;
+    ASSERT_TRUE(back.FileOut(p.files / "again.jww", 700)) << back.FailureText();
     TJwwData again;
     Pictures::Use(again, p.files);
-    ASSERT_TRUE(again.FileIn(p.files / "again.jww")) << again.LastError;
+    ASSERT_TRUE(again.FileIn(p.files / "again.jww")) << again.FailureText();
     EXPECT_EQ(ReadFile(p.files / "z.bmp.gz"), bomb);
   }
 }
@@ -212,7 +212,7 @@ struct HandMade {
     if (ok)
       *ok = loaded;
     else
-      EXPECT_TRUE(loaded) << back.LastError;
+      EXPECT_TRUE(loaded) << back.FailureText();
     return back;
   }
 };
@@ -277,7 +277,7 @@ TEST(Images, TheFolderIsAskedForOnlyWhenAPictureArrives) {
       ++asked;
       return p.out.string() + "/";
     };
-    ASSERT_TRUE(back.FileIn(p.files / name)) << back.LastError;
+    ASSERT_TRUE(back.FileIn(p.files / name)) << back.FailureText();
     const bool pictures = std::string(name) == "with.jww";
     EXPECT_EQ(asked, pictures ? 1 : 0);
     if (pictures) {
@@ -289,7 +289,7 @@ TEST(Images, TheFolderIsAskedForOnlyWhenAPictureArrives) {
   TJwwData none;
   none.BindImageExp = none.BindImageExr = true;
   none.BindImageFolderOnDemand = [] { return std::string(); };
-  ASSERT_TRUE(none.FileIn(p.files / "with.jww")) << none.LastError;
+  ASSERT_TRUE(none.FileIn(p.files / "with.jww")) << none.FailureText();
   ASSERT_EQ(none.BindImageN, 1);
   EXPECT_EQ(none.BindImagePath("a.bmp"), fs::path());
 }
@@ -308,7 +308,7 @@ TEST(Images, WithoutAFolderNoFileOutsideOneIsTouched) {
   Append(doc, Text("^@BM%temp%a.bmp,100,80"));
   doc.BindImageExplode();
   doc.BindImagePack();
-  EXPECT_TRUE(doc.FileOut(cwd / "d.jww", 700)) << doc.LastError;
+  EXPECT_TRUE(doc.FileOut(cwd / "d.jww", 700)) << doc.FailureText();
   doc.BindImageDeleteFile();
   doc.BindImageDeleteNonGzFile();
   fs::current_path(before);

@@ -186,7 +186,7 @@ TEST(Lists, TagsThatNameNoClassAreSkipped) {
     patched.insert(t.secondTag, junk);
     WriteFile(dir / "p.jww", patched);
     TJwwData doc;
-    ASSERT_TRUE(doc.FileIn(dir / "p.jww")) << Hex(junk) << ": " << doc.LastError;
+    ASSERT_TRUE(doc.FileIn(dir / "p.jww")) << Hex(junk) << ": " << doc.FailureText();
     EXPECT_EQ(doc.EntLineN, 2) << Hex(junk);
     EXPECT_EQ(doc.EntLine[1].start_x, 2.0) << Hex(junk);
   }

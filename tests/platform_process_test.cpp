@@ -65,6 +65,22 @@ TEST(Process, HasEndedNeverBlocks) {
   EXPECT_TRUE(p.HasEnded());
 }
 
+TEST(Process, StandardErrorReachesTheCallerWhenAsked) {
+  std::error_code ec;
+  // More than a pipe holds: the child never waits for the caller to read.
+  platform::Process p =
+      platform::Process::Start("/bin/sh -c \"head -c 200000 /dev/zero >&2\"", ec, true);
+  ASSERT_TRUE(p.Started()) << ec.message();
+  p.Wait();
+  EXPECT_EQ(p.Errors(), std::string(64 * 1024, '\0')) << "the first 64 KiB are kept";
+  platform::Process q = platform::Process::Start("/bin/sh -c \"echo why >&2; exit 3\"", ec, true);
+  while (!q.HasEnded()) q.Errors();
+  EXPECT_EQ(q.Errors(), "why\n");
+  platform::Process quiet = platform::Process::Start("/bin/true", ec, true);
+  quiet.Wait();
+  EXPECT_EQ(quiet.Errors(), "");
+}
+
 TEST(Paths, UniqueFileName) {
   testsupport::ScratchDir dir;
   using platform::UniqueFileName;

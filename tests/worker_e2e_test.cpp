@@ -1,17 +1,12 @@
 // The built DotsweepSub, started exactly as the window starts it, on real files.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <thread>
 
-#include "platform/daycount.h"
 #include "platform/process.h"
-#include "settings/DatFile.h"
 #include "tests/drawing.h"
+#include "tests/installed.h"
 
 namespace {
 
@@ -20,53 +15,12 @@ using namespace testsupport;
 namespace fs = std::filesystem;
 
 // DotsweepSub copied into a folder of its own, with its settings file beside it.
-struct Installed {
-  ScratchDir dir;
-  fs::path app = dir / "app", work = dir / "work";
-  fs::path exe = app / "DotsweepSub";
-
-  Installed(int rg1, int rg2) {
-    fs::create_directories(app);
-    fs::create_directories(work);
-    fs::copy_file(DOTSWEEP_SUB, exe);
-    settings::TDotsweepSettings s = settings::FrontEndDefaults(app.string() + "/");
-    s.rg1 = rg1;
-    s.rg2 = rg2;
-    EXPECT_TRUE(settings::WriteDatFile(app / "Dotsweep.dat", s));
-  }
-  // The command line the window builds: quoted program, caller, time with eight decimals,
-  // quoted source and destination.
-  std::string CommandLine(const fs::path& src, const fs::path& dst) const {
-    char time[32];
-    std::snprintf(time, sizeof time, "%.8f", platform::DayCountNow());
-    return "\"" + exe.string() + "\" DOTSWEEP " + time + " \"" + src.string() + "\" \"" +
-           dst.string() + "\"";
-  }
-  platform::Process Start(const fs::path& src, const fs::path& dst) const {
-    std::error_code ec;
-    platform::Process p = platform::Process::Start(CommandLine(src, dst), ec);
-    EXPECT_TRUE(p.Started()) << ec.message();
-    return p;
-  }
-  void Run(const fs::path& src, const fs::path& dst) const { Start(src, dst).Wait(); }
+struct Installed : TInstalledWorker {
+  Installed(int rg1, int rg2) { WriteSettings(rg1, rg2); }
   // Runs the worker with its files limited to `limit` bytes.
   void RunLimited(const fs::path& src, const fs::path& dst, rlim_t limit) const {
-    std::vector<std::string> args = platform::SplitCommandLine(CommandLine(src, dst));
-    const pid_t pid = fork();
-    if (pid == 0) {
-      signal(SIGXFSZ, SIG_IGN);
-      rlimit rl{limit, limit};
-      setrlimit(RLIMIT_FSIZE, &rl);
-      std::vector<char*> argv;
-      for (auto& a : args) argv.push_back(a.data());
-      argv.push_back(nullptr);
-      execv(argv[0], argv.data());
-      _exit(127);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
+    WaitStatus(StartLimited(src, dst, {limit, false}));
   }
-  bool Clean() const { return !fs::exists(app / "TEMP"); }
 };
 
 // Points are named by their x: 1.. at the top level, 100.. in block "used", 200.. in the
@@ -135,7 +89,7 @@ TEST(WorkerProgram, ConvertsInAllFourCombinations) {
       TJwwData out;
       out.BindImageFolder = (w.dir / "pics").string() + "/";
       out.BindImageExr = true;
-      ASSERT_TRUE(out.FileIn(dst)) << out.LastError;
+      ASSERT_TRUE(out.FileIn(dst)) << out.FailureText();
       EXPECT_EQ(out.Enthd.jwVer, ver);
       EXPECT_EQ(out.Enthd.strMemo, "変換テスト");
       EXPECT_EQ(PointXs(out.EntNo, out.EntTen), c.top);
@@ -193,11 +147,24 @@ TEST(WorkerProgram, FailuresWriteNothing) {
   v701[9] = static_cast<char>(701 >> 8);
   WriteFile(w.work / "v701.jww", v701);
 
-  for (const auto& [src, dst] : {std::pair{w.work / "text.jww", w.work / "o1.jww"},
-                                 {w.work / "v701.jww", w.work / "o2.jww"},
-                                 {big, w.work / "missing" / "o3.jww"}}) {
-    w.Run(src, dst);
-    EXPECT_FALSE(fs::exists(dst)) << src;
+  // Each failure tells its reason on the worker's standard error.
+  const struct {
+    fs::path src, dst;
+    std::string reason;
+  } cases[] = {
+      {w.work / "text.jww", w.work / "o1.jww", "not a JWW drawing"},
+      {w.work / "v701.jww", w.work / "o2.jww", "version 701 is outside 220..700"},
+      {big, w.work / "missing" / "o3.jww",
+       "cannot open: cannot create a file in " + (w.work / "missing").string() +
+           ": No such file or directory"},
+      {w.work / "gone.jww", w.work / "o5.jww", "no such file"},
+      {big, big, "destination exists"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(w.Run(c.src, c.dst), c.reason) << c.src;
+    if (c.dst != big) {
+      EXPECT_FALSE(fs::exists(c.dst)) << c.src;
+    }
   }
   // A full disk: the worker's files may not grow past 100 kB; the drawing needs more.
   w.RunLimited(big, w.work / "o4.jww", 100000);

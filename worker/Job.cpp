@@ -1,7 +1,6 @@
 #include "worker/Job.h"
 
 #include "jww/PointSweep.h"
-#include "jww/strutil.h"
 #include "platform/paths.h"
 
 namespace worker {
@@ -76,6 +75,16 @@ bool LoadDrawing(jww::TJwwData& doc, const std::filesystem::path& fn) {
   return true;
 }
 
+void SetUpJobDocument(jww::TJwwData& doc, std::function<std::string()> pictureFolder) {
+  jww::SetDefaultPenStyle(1);
+  jww::SetDefaultPenColor(1);
+  doc.BindImageExp = true;
+  doc.BindImageExr = true;
+  doc.KeepBlockTree = false;  // the job reads the definitions' marks, never the tree
+  // Made only when a drawing brings pictures.
+  doc.BindImageFolderOnDemand = std::move(pictureFolder);
+}
+
 namespace {
 
 TJobResult Job(jww::TJwwData& doc, const std::filesystem::path& src,
@@ -85,7 +94,7 @@ TJobResult Job(jww::TJwwData& doc, const std::filesystem::path& src,
     r.reason = "no such file";
     return r;
   }
-  if (jww::LowerStr(platform::ExtensionOf(src)) != ".jww") {
+  if (!platform::HasJwwExtension(src)) {
     r.reason = "not a .jww file";
     return r;
   }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "jww/JwwUnit.h"
@@ -39,7 +40,12 @@ struct TJobResult {
   TRemoved removed;
 };
 
-// The job on a document whose picture folder and flags the caller has set. The destination
+// Readies a document for jobs: the library's default pen style and colour, the flags that
+// keep pictures and skip the block tree, and `pictureFolder`, asked for the working folder
+// the first time a drawing brings pictures.
+void SetUpJobDocument(jww::TJwwData& doc, std::function<std::string()> pictureFolder);
+
+// The job on a document readied by SetUpJobDocument. The destination
 // is written in the source's version and never over an existing file.
 TJobResult RunJob(jww::TJwwData& doc, const std::filesystem::path& src,
                   const std::filesystem::path& dst, int32_t rg1, int32_t rg2);

@@ -52,30 +52,33 @@ void TForm1::ReadDatFile(const std::string& fn) {
 }
 
 void TForm1::JwInit() {
-  jww::SetDefaultPenStyle(1);
-  jww::SetDefaultPenColor(1);
-  JWW1.BindImageExp = true;
-  JWW1.BindImageExr = true;
-  JWW1.KeepBlockTree = false;  // the job reads the definitions' marks, never the tree
   // The job's own folder inside TEMP, so that two workers never share picture files.
-  // Made only when a drawing brings pictures.
   work_ = TWorkFolder::Beside(AppPath);
-  JWW1.BindImageFolderOnDemand = [this] { return work_.Path(); };
+  SetUpJobDocument(JWW1, [this] { return work_.Path(); });
 }
 
 void TForm1::FormShow() {
-  if (args_.size() == 4) {
-    auto log = [&](int n, bool ok) {
+  if (args_.size() != 4) {
+    FailureReason = "expected 4 arguments, got " + std::to_string(args_.size());
+  } else {
+    // Every check is made and logged; the reason is the first that failed.
+    auto check = [&](int n, bool ok, const std::string& why) {
       Memo1.push_back("CHECK" + std::to_string(n) + (ok ? ":OK" : ":NG"));
+      if (!ok && FailureReason.empty()) FailureReason = why;
       return ok;
     };
     bool all = true;
-    all &= log(1, platform::FileExists(AppPath + kSettingsName));
-    all &= log(2, args_[0] == jww::UpperStr("Dotsweep"));
-    all &= log(3, Now() >= TextToFloat(args_[1]));
-    all &= log(4, platform::FileExists(args_[2]));
-    all &= log(5, !platform::FileExists(args_[3]));
-    if (all) Proc(args_[2], args_[3]);
+    all &= check(1, platform::FileExists(AppPath + kSettingsName),
+                 std::string("no settings file ") + kSettingsName);
+    all &= check(2, args_[0] == jww::UpperStr("Dotsweep"), "caller " + args_[0] + " is unknown");
+    all &= check(3, Now() >= TextToFloat(args_[1]), "launch time " + args_[1] + " is ahead");
+    all &= check(4, platform::FileExists(args_[2]), "no such file");
+    all &= check(5, !platform::FileExists(args_[3]),
+                 jww::FailureText(jww::TJwwErrorKind::Exists, args_[3]));
+    if (all) {
+      Proc(args_[2], args_[3]);
+      if (!Result->ok) FailureReason = Result->reason;
+    }
   }
   // The window closes itself here in every case; the program then ends.
 }

@@ -135,7 +135,7 @@ struct TDoc {
 
 std::string LoadsAsSaved(const TJwwData& doc, int32_t ver, const fs::path& file, TJwwData& back) {
   const TCounts want = Expected(doc, ver);
-  if (!back.FileIn(file)) return "it does not load: " + back.LastError;
+  if (!back.FileIn(file)) return "it does not load: " + back.FailureText();
   if (back.Enthd.jwVer != ver) return "it reads as version " + std::to_string(back.Enthd.jwVer);
   TCounts got;
   if (std::string why = Loaded(back, got); !why.empty()) return why;
@@ -147,7 +147,7 @@ std::string LoadsAsSaved(const TJwwData& doc, int32_t ver, const fs::path& file,
 std::string SaveAndCheck(TJwwData& doc, int32_t ver, const fs::path& file, TDoc& back,
                          const char* what) {
   const std::string name = std::string(what) + " save as version " + std::to_string(ver);
-  if (!doc.FileOut(file, ver, TJwwSaveMode::Replace)) return name + " failed: " + doc.LastError;
+  if (!doc.FileOut(file, ver, TJwwSaveMode::Replace)) return name + " failed: " + doc.FailureText();
   if (std::string why = LoadsAsSaved(doc, ver, file, back.doc); !why.empty())
     return name + ": " + why;
   return {};
@@ -164,7 +164,8 @@ std::string Stable(const TJwwData& source, TJwwData& loaded, int32_t ver, const 
                    const fs::path& again) {
   const std::string bytes = Read(first);
   if (HoldsCleanedSequences(bytes) || PrintValueSettles(source, ver)) return {};
-  if (!loaded.FileOut(again, ver)) return "saving a loaded save again failed: " + loaded.LastError;
+  if (!loaded.FileOut(again, ver))
+    return "saving a loaded save again failed: " + loaded.FailureText();
   const std::string second = Read(again);
   if (second != bytes) {
     size_t at = 0;

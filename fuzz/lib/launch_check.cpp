@@ -162,7 +162,7 @@ std::string CheckLaunch(std::span<const uint8_t> data, const fs::path& root) {
         allowed[p.string()] = after.count(p.string()) ? after.at(p.string()) : "";
     jww::TJwwData out;
     if (finding.empty() && !out.FileIn(args[3]))
-      finding = "the job's destination does not load: " + out.LastError;
+      finding = "the job's destination does not load: " + out.FailureText();
   }
   if (std::string diff = Difference(allowed, after); finding.empty() && !diff.empty())
     finding = "the run changed files it was not given:\n" + diff;

@@ -40,17 +40,6 @@ void TFakeDialogs::Message(QWidget*, const QString& text) {
   messages << text;
 }
 
-TInstalled::TInstalled() {
-  fs::create_directories(app);
-  fs::copy_file(DOTSWEEP_SUB, app / "DotsweepSub");
-}
-
-fs::path TInstalled::Folder(const std::string& name) const {
-  fs::path p = dir / name;
-  fs::create_directories(p);
-  return p;
-}
-
 std::unique_ptr<frontend::TForm1> TInstalled::Window(std::vector<std::string> args) {
   return std::make_unique<frontend::TForm1>(program, std::move(args), dialogs);
 }

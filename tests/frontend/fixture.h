@@ -12,6 +12,7 @@
 
 #include "frontend/Dialogs.h"
 #include "frontend/Unit1.h"
+#include "tests/installed.h"
 #include "tests/support.h"
 
 namespace fetest {
@@ -40,15 +41,10 @@ class TFakeDialogs : public frontend::TDialogs {
 
 // A folder "app" holding a copy of the built DotsweepSub, where the window's program file
 // is said to be; drawings and results go into other folders of the same scratch folder.
-struct TInstalled {
-  testsupport::ScratchDir dir;
-  fs::path app = dir / "app";
+struct TInstalled : testsupport::TInstalledWorker {
   std::string program = (app / "Dotsweep").string();
   TFakeDialogs dialogs;
 
-  TInstalled();
-  fs::path Folder(const std::string& name) const;  // made when missing
-  fs::path SettingsFile() const { return app / "Dotsweep.dat"; }
   // The window, as the program would make it from this folder.
   std::unique_ptr<frontend::TForm1> Window(std::vector<std::string> args = {});
   // Replaces the worker with a script that only notes that it ran.

@@ -64,8 +64,9 @@ int main(int argc, char** argv) {
   const double wall0 = WallSeconds();
   if (batch)
     fetest::Drop(form, drawings);
-  else
-    form.RunProc1(drawings[0].string(), (out / "plan0.jww").string());
+  else if (std::string reason;
+           !form.RunProc1(drawings[0].string(), (out / "plan0.jww").string(), reason))
+    std::fprintf(stderr, "the worker failed: %s\n", reason.c_str());
   const double wall = WallSeconds() - wall0;
   const double cpu = CpuSeconds(RUSAGE_SELF) - cpu0;
   const double workers = CpuSeconds(RUSAGE_CHILDREN) - workers0;

@@ -362,7 +362,7 @@ class WindowTest : public QObject {
     QCOMPARE(LogLines(*form),
              QStringList({QString::fromStdString(src.string()),
                           "→ " + QString::fromStdString((out / "plan.jww").string()),
-                          "\u3000…… 変換失敗"}));
+                          "\u3000…… 変換失敗 (every numbered name up to ~99999 is taken)"}));
     QVERIFY(!in.WorkerRan());
     QCOMPARE(QString::fromStdString(testsupport::ReadFile(out / "plan.jww")),
              QStringLiteral("taken"));

@@ -27,9 +27,9 @@
 #include "platform/process.h"
 #include "settings/DatFile.h"
 #include "tests/drawing.h"
+#include "tests/faults.h"
+#include "tests/installed.h"
 #include "worker/Unit1.h"
-
-extern char** environ;
 
 namespace {
 
@@ -40,61 +40,22 @@ using reliability::Snapshot;
 using reliability::TTree;
 namespace fs = std::filesystem;
 
-// How a worker's run is constrained: its files may not grow past `fileSize` bytes, and a
-// write past that either fails (a full disk) or, with `dieAtLimit`, ends the process there.
-struct Limits {
-  rlim_t fileSize = RLIM_INFINITY;
-  bool dieAtLimit = false;
-};
-
 // A scratch tree: DotsweepSub with its settings file in app/, drawings in work/, the system's
 // temporary folder of the worker in tmp/, and outside/ where nothing may ever appear.
-struct Install {
-  ScratchDir root;
-  fs::path app = root / "app", work = root / "work", tmp = root / "tmp", pics = root / "pics",
-           outside = root / "outside";
-  fs::path exe = app / "DotsweepSub";
+struct Install : TInstalledWorker {
+  ScratchDir& root = dir;
+  fs::path tmp = root / "tmp", pics = root / "pics", outside = root / "outside";
 
   Install() {
-    for (const auto& d : {app, work, tmp, pics, outside}) fs::create_directories(d);
-    fs::copy_file(DOTSWEEP_SUB, exe);
-    settings::TDotsweepSettings s = settings::FrontEndDefaults(app.string() + "/");
-    s.rg1 = s.rg2 = 1;
-    EXPECT_TRUE(settings::WriteDatFile(app / "Dotsweep.dat", s));
+    for (const auto& d : {tmp, pics, outside}) fs::create_directories(d);
+    WriteSettings(1, 1);
   }
 
   // The worker started as the window starts it, by its split command line.
   pid_t Start(const fs::path& src, const fs::path& dst, Limits limits = {}) const {
-    char time[32];
-    std::snprintf(time, sizeof time, "%.8f", platform::DayCountNow());
-    std::vector<std::string> args =
-        platform::SplitCommandLine("\"" + exe.string() + "\" DOTSWEEP " + time + " \"" +
-                                   src.string() + "\" \"" + dst.string() + "\"");
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e)
-      if (std::strncmp(*e, "TMPDIR=", 7) != 0) env.push_back(*e);
-    env.push_back("TMPDIR=" + tmp.string());
-    std::vector<char*> argv, envp;
-    for (auto& a : args) argv.push_back(a.data());
-    for (auto& e : env) envp.push_back(e.data());
-    argv.push_back(nullptr);
-    envp.push_back(nullptr);
-    const pid_t pid = fork();
-    if (pid == 0) {
-      signal(SIGXFSZ, limits.dieAtLimit ? SIG_DFL : SIG_IGN);
-      rlimit none{0, 0}, size{limits.fileSize, limits.fileSize};
-      setrlimit(RLIMIT_CORE, &none);
-      setrlimit(RLIMIT_FSIZE, &size);
-      execve(argv[0], argv.data(), envp.data());
-      _exit(127);
-    }
-    return pid;
+    return StartLimited(src, dst, limits, {"TMPDIR=" + tmp.string()});
   }
-  static int Wait(pid_t pid) {
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return status;
-  }
+  static int Wait(pid_t pid) { return WaitStatus(pid); }
   int Run(const fs::path& src, const fs::path& dst, Limits limits = {}) const {
     return Wait(Start(src, dst, limits));
   }
@@ -162,6 +123,61 @@ bool UnnamedFilesIn(const fs::path& dir) {
   return true;
 }
 
+// The window's settings file, which every worker needs for its first launch check: a save
+// that cannot finish (a full disk at any byte, a read-only folder) keeps the old file byte for
+// byte, and a window killed at any byte of the save leaves the old file or the new one.
+TEST(Faults, ASettingsSaveThatCannotFinishKeepsTheOldFile) {
+  ScratchDir dir;
+  const fs::path file = dir / "Dotsweep.dat";
+  settings::TDotsweepSettings old = settings::FrontEndDefaults("/old/");
+  ASSERT_TRUE(settings::WriteDatFile(file, old));
+  const std::string oldBytes = ReadFile(file);
+  settings::TDotsweepSettings changed = old;
+  changed.ed1 = "/a/folder/chosen/later/with/a/longer/name/";
+  changed.rb1 = false, changed.rb4 = true;
+  const auto save = [&] { return settings::WriteDatFile(file, changed) ? 0 : 1; };
+  ScratchDir scratch;
+  ASSERT_TRUE(SucceedsUnder(
+      {}, [&] { return settings::WriteDatFile(scratch / "new.dat", changed) ? 0 : 1; }));
+  const std::string newBytes = ReadFile(scratch / "new.dat");
+  ASSERT_NE(newBytes, oldBytes);
+  const bool unnamed = UnnamedFilesIn(dir.path());
+  // Nothing in the folder but the settings file, apart from what a killed save may leave
+  // where files must have a name while written: a hidden temporary file.
+  const auto onlyTheFile = [&] {
+    for (const auto& e : fs::directory_iterator(dir.path())) {
+      const std::string name = e.path().filename().string();
+      if (name == "Dotsweep.dat") continue;
+      if (!unnamed && name.starts_with(".") && name.ends_with(".tmp")) continue;
+      return ::testing::AssertionFailure() << name << " was left beside the settings file";
+    }
+    return ::testing::AssertionSuccess();
+  };
+  for (rlim_t limit = 0; limit < newBytes.size(); ++limit) {
+    SCOPED_TRACE("files limited to " + std::to_string(limit) + " bytes");
+    EXPECT_FALSE(SucceedsUnder({limit, false}, save));
+    ASSERT_TRUE(fs::exists(file));
+    EXPECT_TRUE(Same(ReadFile(file), oldBytes));
+    EXPECT_TRUE(onlyTheFile());
+    const int status = WaitStatus(ForkLimited({limit, true}, save));
+    EXPECT_TRUE(WIFSIGNALED(status)) << "the save was not killed";
+    ASSERT_TRUE(fs::exists(file)) << "a killed save left no settings file";
+    EXPECT_TRUE(Same(ReadFile(file), oldBytes));
+    EXPECT_TRUE(onlyTheFile());
+  }
+  {
+    ReadOnly guard(dir.path());
+    SKIP_UNLESS_READ_ONLY(guard);
+    EXPECT_FALSE(settings::WriteDatFile(file, changed));
+    EXPECT_TRUE(Same(ReadFile(file), oldBytes));
+  }
+  EXPECT_TRUE(onlyTheFile());
+  // With room, the new file takes the old one's place whole.
+  EXPECT_TRUE(SucceedsUnder({newBytes.size(), true}, save));
+  EXPECT_TRUE(Same(ReadFile(file), newBytes));
+  EXPECT_TRUE(onlyTheFile());
+}
+
 TEST(Faults, AFullDiskAnywhereInTheJobWritesAllOrNothing) {
   Install in;
   const fs::path src = in.work / "図面.jww";
@@ -223,53 +239,6 @@ TEST(Faults, AWorkerKilledAnywhereInItsJobLeavesNoDestination) {
   EXPECT_TRUE(Same(ReadFile(in.work / "c.jww"), reference));
   EXPECT_EQ(in.Changes(stale, {in.work / "c.jww"}), "");
 }
-
-// Makes a folder refuse new files while it lives: by its permission bits, or, for a process
-// that permission bits do not stop (root), by the file system's immutable flag.
-class ReadOnly {
- public:
-  explicit ReadOnly(const fs::path& dir) : dir_(dir) {
-    ::chmod(dir.c_str(), 0555);
-    if (Refuses()) return;
-    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
-    int flags = 0;
-    if (fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
-      flags |= FS_IMMUTABLE_FL;
-      immutable_ = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-    }
-    if (fd >= 0) ::close(fd);
-  }
-  ~ReadOnly() {
-    if (immutable_) {
-      const int fd = ::open(dir_.c_str(), O_RDONLY | O_DIRECTORY);
-      int flags = 0;
-      if (fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
-        flags &= ~FS_IMMUTABLE_FL;
-        ::ioctl(fd, FS_IOC_SETFLAGS, &flags);
-      }
-      if (fd >= 0) ::close(fd);
-    }
-    ::chmod(dir_.c_str(), 0755);
-  }
-  // Whether a new file in the folder is refused.
-  bool Refuses() const {
-    const fs::path probe = dir_ / ".probe";
-    const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
-    if (fd < 0) return true;
-    ::close(fd);
-    ::unlink(probe.c_str());
-    return false;
-  }
-
- private:
-  fs::path dir_;
-  bool immutable_ = false;
-};
-
-#define SKIP_UNLESS_READ_ONLY(guard)                                                          \
-  if (!(guard).Refuses())                                                                     \
-  GTEST_SKIP() << "cannot make a folder read-only here (as root permission bits do not stop " \
-                  "writes, and this file system or process cannot set the immutable flag)"
 
 TEST(Faults, AReadOnlyDestinationFolderGetsNothing) {
   Install in;

@@ -98,7 +98,7 @@ Layout LayoutOf(const std::string& bytes) {
   WriteFile(dir / "d.jww", bytes);
   TJwwData doc;
   std::vector<TJwwTracePoint> trace;
-  EXPECT_TRUE(doc.FileIn(dir / "d.jww", trace)) << doc.LastError;
+  EXPECT_TRUE(doc.FileIn(dir / "d.jww", trace)) << doc.FailureText();
   Layout l;
   for (const auto& t : trace) {
     if (t.what == "entity count") l.lists = t.offset;
