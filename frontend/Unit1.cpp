@@ -275,7 +275,7 @@ void TForm1::BuildControls() {
   logColumn->addWidget(ListBox1);
   // After a batch, a drawing's log entry opens its preview.
   connect(ListBox1, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
-    if (busy_) return;
+    if (Busy()) return;
     if (auto entry = LogEntryAt(*ListBox1, ListBox1->row(item)))
       (new TPreviewWindow(entry->first, entry->second, RadioGroup1->ItemIndex(),
                           RadioGroup2->ItemIndex(), this))
