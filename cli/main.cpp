@@ -5,6 +5,7 @@
 
 #include "cli/info.h"
 #include "cli/jsontext.h"
+#include "cli/preview.h"
 #include "cli/sweep.h"
 #include "platform/guard.h"
 #include "platform/program.h"
@@ -110,16 +111,43 @@ int Run(int argc, char** argv) {
   sweep->add_option("-j,--jobs", o.jobs, "Drawings converted at once (default: cores)")
       ->check(CLI::Range(1, 256));
   sweep->add_flag("--json", o.json, "Print one JSON array with an object per drawing");
+  sweep->add_flag("-n,--dry-run", o.dryRun,
+                  "Report what would be removed; no destination, nothing written");
+  auto* preview = app.add_subcommand(
+      "preview", "Draw a drawing on its paper with the points a sweep would remove marked");
+  std::string previewFile, previewPoints = "all", previewScope = "all", previewOut;
+  preview->add_option("FILE", previewFile, "The drawing")->required();
+  preview->add_option("--points", previewPoints, "Which points go: temporary, or all")
+      ->check(CLI::IsMember({"temporary", "all"}))
+      ->capture_default_str();
+  preview->add_option("--scope", previewScope, "Where: blocks, or all")
+      ->check(CLI::IsMember({"blocks", "all"}))
+      ->capture_default_str();
+  preview
+      ->add_option("-o,--output", previewOut,
+                   cli::CanRenderRaster() ? "Picture to write: .svg, .png or .pdf"
+                                          : "Picture to write (.svg)")
+      ->required();
 
   try {
     app.parse(static_cast<int>(argPointers.size()), argPointers.data());
-    if (sweep->parsed() && outDir.empty() && !beside)
+    if (sweep->parsed() && outDir.empty() && !beside && !o.dryRun)
       throw CLI::RequiredError("-o DIR or --beside");
   } catch (const CLI::ParseError& e) {
     return app.exit(e) == 0 ? 0 : 2;
   }
 
   if (info->parsed()) return Info(infoFiles, infoJson);
+  if (preview->parsed()) {
+    cli::PreviewOptions po;
+    po.points = previewPoints == "temporary" ? 0 : 1;
+    po.scope = previewScope == "blocks" ? 0 : 1;
+    po.output = previewOut;
+    std::string error;
+    if (cli::Preview(previewFile, po, error)) return 0;
+    std::cerr << previewFile << ": " << error << "\n";
+    return 1;
+  }
   o.points = points == "temporary" ? 0 : 1;
   o.scope = scope == "blocks" ? 0 : 1;
   if (!outDir.empty()) o.outDir = outDir;

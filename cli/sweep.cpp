@@ -49,6 +49,10 @@ std::vector<SweepItem> PlanSweep(const std::vector<std::string>& args, const Swe
     SweepItem item;
     item.source = src;
     item.wanted = dst;
+    if (o.dryRun) {
+      items.push_back(std::move(item));
+      return;
+    }
     item.destination =
         platform::UniqueFileName(dst, [&](const fs::path& p) { return given.count(p) > 0; });
     if (!item.destination.empty()) given.insert(item.destination);
@@ -90,16 +94,19 @@ void RunSweep(std::vector<SweepItem>& items, const SweepOptions& o, std::ostream
     worker::TWorkFolder folder = worker::TWorkFolder::Private();
     jww::TJwwData doc;
     worker::SetUpJobDocument(doc, [&folder] { return folder.Path(); });
+    // A dry run unpacks no picture: it writes nothing, not even in its working folder.
+    if (o.dryRun) doc.BindImageExp = doc.BindImageExr = false;
     for (size_t i = next++; i < items.size(); i = next++) {
       SweepItem& item = items[i];
-      if (item.destination.empty()) {
+      if (!o.dryRun && item.destination.empty()) {
         item.result.reason = "every numbered name up to ~99999 is taken";
       } else {
         std::error_code ec;
         if (item.destination.has_parent_path())
           fs::create_directories(item.destination.parent_path(), ec);
         try {
-          for (;;) {
+          if (o.dryRun) item.result = worker::DryRunJob(doc, item.source, o.points, o.scope);
+          while (!o.dryRun) {
             item.result = worker::RunJob(doc, item.source, item.destination, o.points, o.scope);
             if (item.result.kind != jww::TJwwErrorKind::Exists) break;
             worker::JwwDataFree(doc);
@@ -140,7 +147,8 @@ std::string DescribeItem(const SweepItem& item) {
   const std::string src = item.source.string();
   if (!item.result.ok) return src + ": " + item.result.reason;
   const worker::TRemoved& r = item.result.removed;
-  std::string line = src + " → " + item.destination.string() + ": ";
+  std::string line =
+      (item.destination.empty() ? src : src + " → " + item.destination.string()) + ": ";
   if (r.Total() == 0) return line + "no points removed";
   const auto n = [](int64_t v) { return std::to_string(v); };
   return line + "removed " + n(r.Total()) + " point" + (r.Total() == 1 ? "" : "s") + " (" +

@@ -20,6 +20,7 @@ struct SweepOptions {
   int jobs = 1;
   bool json = false;
   bool progress = false;  // a progress line on standard error
+  bool dryRun = false;    // what would be removed; no destination, nothing written
 };
 
 // One drawing to convert, and where its result goes.

@@ -54,13 +54,32 @@ TEntJwwBlock Insert(uint32_t number, double x, double y) {
   return b;
 }
 
+// Jw_cad keeps coordinates in paper millimetres with the origin at the sheet's centre; the
+// plan is drawn at 1/50, so 1 m of the building is 20 mm on the A3 sheet. P maps a plan
+// coordinate in building millimetres onto the sheet, L a length inside a block definition.
+double Px(double x) {
+  return x / 50 - 90;
+}
+double Py(double y) {
+  return y / 50 - 55;
+}
+double L(double v) {
+  return v / 50;
+}
+
 TJwwData Example(int ver) {
   TJwwData doc;
   doc.DataDefaultSet();
   doc.Enthd.jwVer = ver;
   doc.Enthd.strMemo = "Dotsweep の見本図面（仮点と実点）";
+  // The display values of a real drawing: A3, every group at 1/50, pen widths shown.
+  doc.Enthd.nZumen = 3;
+  doc.Enthd.nMaxDrawWid = 100;
+  doc.Enthd.nMaxDrawWidBak = 100;
+  doc.Enthd.dMemoriHyoujiMin = 15;
+  doc.Enthd.dMemoriX = doc.Enthd.dMemoriY = 5;
+  for (TEntJwwLayerGroup& g : doc.EntLgrp) g.adScale = 50.0;
   doc.EntLgrp[0].aStrGLayName = "平面図";
-  doc.EntLgrp[0].adScale = 100.0;
   doc.EntLay[0].aStrLayName = "通り芯";
   doc.EntLay[1].aStrLayName = "躯体";
   doc.EntLay[2].aStrLayName = "補助点";
@@ -68,47 +87,53 @@ TJwwData Example(int ver) {
 
   // Grid lines, and construction points on them.
   for (int i = 0; i < 4; ++i) {
-    Append(doc, Line(i * 3000.0, -1000, i * 3000.0, 7000, 0));
-    Append(doc, Line(-1000, i * 2000.0, 10000, i * 2000.0, 0));
+    Append(doc, Line(Px(i * 3000.0), Py(-1000), Px(i * 3000.0), Py(7000), 0));
+    Append(doc, Line(Px(-1000), Py(i * 2000.0), Px(10000), Py(i * 2000.0), 0));
   }
+  // The outer walls, on the grid's outline.
+  Append(doc, Line(Px(0), Py(0), Px(9000), Py(0)));
+  Append(doc, Line(Px(9000), Py(0), Px(9000), Py(6000)));
+  Append(doc, Line(Px(9000), Py(6000), Px(0), Py(6000)));
+  Append(doc, Line(Px(0), Py(6000), Px(0), Py(0)));
   for (int i = 0; i < 4; ++i)
-    for (int j = 0; j < 4; ++j) Append(doc, Point(i * 3000.0, j * 2000.0, (i + j) % 2 == 0));
-  Append(doc, Point(4500, 3000, false));  // a real point the drawing means to keep
-  Append(doc, Text("見本図面　１／１００", 0, 7500, 5));
-  Append(doc, Text("通り芯 X1", -900, -1400));
+    for (int j = 0; j < 4; ++j)
+      Append(doc, Point(Px(i * 3000.0), Py(j * 2000.0), (i + j) % 2 == 0));
+  Append(doc, Point(Px(4500), Py(3000), false));  // a real point the drawing means to keep
+  Append(doc, Text("見本図面　１／５０", Px(0), Py(7500), 5));
+  Append(doc, Text("通り芯 X1", Px(-900), Py(-1400)));
 
   // A dimension: its points are part of it and always stay.
   TEntJwwSunpo dim;
   dim.att = Att(4, 3);
-  dim.Sen = Line(0, -600, 3000, -600, 3);
-  dim.Moji = Text("3,000", 1300, -500, 2.5);
+  dim.Sen = Line(Px(0), Py(-600), Px(3000), Py(-600), 3);
+  dim.Moji = Text("3,000", Px(1300), Py(-500), 2.5);
   dim.bSxfMode = 1;
-  dim.Ho1 = Line(0, -800, 0, 0, 3);
-  dim.Ho2 = Line(3000, -800, 3000, 0, 3);
-  dim.Te1 = Point(0, -600, false);
-  dim.Te2 = Point(3000, -600, false);
-  dim.Kt1 = Point(0, 0, true);
-  dim.Kt2 = Point(3000, 0, true);
+  dim.Ho1 = Line(Px(0), Py(-800), Px(0), Py(0), 3);
+  dim.Ho2 = Line(Px(3000), Py(-800), Px(3000), Py(0), 3);
+  dim.Te1 = Point(Px(0), Py(-600), false);
+  dim.Te2 = Point(Px(3000), Py(-600), false);
+  dim.Kt1 = Point(Px(0), Py(0), true);
+  dim.Kt2 = Point(Px(3000), Py(0), true);
   Append(doc, dim);
 
   // A column block holding a mark block; both carry points of their own.
   TEntJwwBlockDef column = BlockDef(1, "柱");
-  Append(column, Line(-200, -200, 200, -200));
-  Append(column, Line(200, -200, 200, 200));
-  Append(column, Line(200, 200, -200, 200));
-  Append(column, Line(-200, 200, -200, -200));
+  Append(column, Line(L(-200), L(-200), L(200), L(-200)));
+  Append(column, Line(L(200), L(-200), L(200), L(200)));
+  Append(column, Line(L(200), L(200), L(-200), L(200)));
+  Append(column, Line(L(-200), L(200), L(-200), L(-200)));
   Append(column, Point(0, 0, true));
-  Append(column, Point(200, 200, false));
+  Append(column, Point(L(200), L(200), false));
   Append(column, Insert(2, 0, 0));
   AppendBlockDef(doc, std::move(column));
   TEntJwwBlockDef mark = BlockDef(2, "記号");
   TEntJwwEnko circle;
   circle.att = Att(5, 1);
-  circle.dHankei = 80, circle.dHenpeiRitsu = 1, circle.bZenEnFlg = 1;
+  circle.dHankei = L(80), circle.dHenpeiRitsu = 1, circle.bZenEnFlg = 1;
   Append(mark, circle);
   Append(mark, Point(0, 0, true));
   AppendBlockDef(doc, std::move(mark));
-  for (int i = 0; i < 4; ++i) Append(doc, Insert(1, i * 3000.0, 0));
+  for (int i = 0; i < 4; ++i) Append(doc, Insert(1, Px(i * 3000.0), Py(0)));
   doc.MakeBlockTree();
   return doc;
 }
@@ -162,7 +187,7 @@ int main(int argc, char** argv) {
   v700.BindImage.push_back({"sample.bmp", static_cast<int32_t>(bmp.size()), false});
   v700.BindImageN = 1;
   v700.BindImagePack();  // stored compressed, as Jw_cad stores its pictures
-  Append(v700, Text("^@BM%temp%sample.bmp,1000,1000,0,0,1,0", 6000, 4000));
+  Append(v700, Text("^@BM%temp%sample.bmp,10,10,0,0,1,0", Px(6000), Py(4000)));
   const bool ok = Save(v700, folder / "example-700.jww", 700);
   v700.BindImageDeleteFile();
   std::filesystem::remove(pictures.Path() + "sample.bmp", ec);

@@ -26,6 +26,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "frontend/PreviewWindow.h"
 #include "platform/daycount.h"
 #include "platform/paths.h"
 #include "platform/process.h"
@@ -272,6 +273,14 @@ void TForm1::BuildControls() {
   ListBox1->setObjectName(QStringLiteral("ListBox1"));
   ListBox1->setFont(GothicFont(12));
   logColumn->addWidget(ListBox1);
+  // After a batch, a drawing's log entry opens its preview.
+  connect(ListBox1, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
+    if (Busy()) return;
+    if (auto entry = LogEntryAt(*ListBox1, ListBox1->row(item)))
+      (new TPreviewWindow(entry->first, entry->second, RadioGroup1->ItemIndex(),
+                          RadioGroup2->ItemIndex(), this))
+          ->show();
+  });
   PageControl1->addTab(TabSheet2, QStringLiteral("ログ(&L)"));
 
   StatusBar1 = new QStatusBar(this);

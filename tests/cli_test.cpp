@@ -13,20 +13,10 @@ namespace {
 using namespace jww;
 using namespace testsupport;
 
-struct CliRun {
-  int status;
-  std::string out;
-};
+using CliRun = CommandRun;
 
 CliRun Cli(const std::string& args) {
-  const std::string cmd = std::string(DOTSWEEP_CLI) + " " + args + " 2>/dev/null";
-  FILE* p = popen(cmd.c_str(), "r");
-  std::string out;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  const int st = pclose(p);
-  return {WIFEXITED(st) ? WEXITSTATUS(st) : -1, out};
+  return RunCommand(std::string(DOTSWEEP_CLI) + " " + args);
 }
 
 std::string Quote(const std::filesystem::path& p) {

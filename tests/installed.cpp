@@ -24,7 +24,8 @@ TInstalledWorker::TInstalledWorker() {
 }
 
 void TInstalledWorker::WriteSettings(int rg1, int rg2) const {
-  settings::TDotsweepSettings s = settings::FrontEndDefaults(platform::WithTrailingSeparator(app.string()));
+  settings::TDotsweepSettings s =
+      settings::FrontEndDefaults(platform::WithTrailingSeparator(app.string()));
   s.rg1 = rg1;
   s.rg2 = rg2;
   if (!settings::WriteDatFile(SettingsFile(), s))
@@ -38,9 +39,10 @@ fs::path TInstalledWorker::Folder(const std::string& name) const {
 }
 
 std::string TInstalledWorker::CommandLine(const fs::path& src, const fs::path& dst) const {
-  return frontend::WorkerCommandLine(
-      platform::WithTrailingSeparator(app.string()), frontend::CallerName((app / "Dotsweep").string()),
-      frontend::DayCountText(platform::DayCountNow(), "."), src.string(), dst.string());
+  return frontend::WorkerCommandLine(platform::WithTrailingSeparator(app.string()),
+                                     frontend::CallerName((app / "Dotsweep").string()),
+                                     frontend::DayCountText(platform::DayCountNow(), "."),
+                                     src.string(), dst.string());
 }
 
 platform::Process TInstalledWorker::Start(const fs::path& src, const fs::path& dst) const {

@@ -41,7 +41,9 @@ struct TInstalledWorker {
                      const Limits& limits, const std::vector<std::string>& environment = {}) const;
 #endif
   // Whether the worker's working folder is gone again.
-  bool Clean() const { return !std::filesystem::exists(app / "TEMP"); }
+  bool Clean() const {
+    return !std::filesystem::exists(app / "TEMP");
+  }
 };
 
 }  // namespace testsupport

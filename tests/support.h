@@ -23,6 +23,14 @@ inline std::span<const uint8_t> Bytes(const std::string& s) {
 // Hex dump of a byte string, for readable failure messages.
 std::string Hex(std::string_view bytes);
 
+// A shell command's exit status (-1 when it did not exit) and standard output; its
+// standard error is discarded.
+struct CommandRun {
+  int status;
+  std::string out;
+};
+CommandRun RunCommand(const std::string& cmd);
+
 // A fresh folder, removed with everything in it when the object goes.
 class ScratchDir {
  public:

@@ -1,5 +1,6 @@
 #include "worker/Job.h"
 
+#include "jww/PointSweep.h"
 #include "platform/paths.h"
 
 namespace worker {
@@ -7,7 +8,7 @@ namespace {
 
 // Marks the chosen points of one list and brings its live point count in line.
 void SweepList(std::vector<jww::TEntJwwNo>& order, int32_t len,
-               const std::vector<jww::TEntJwwTen>& points, int32_t& liveCount, bool all,
+               const std::vector<jww::TEntJwwTen>& points, int32_t& liveCount, int32_t rg1,
                int64_t& temporary, int64_t& real) {
   const size_t n = std::min<size_t>(len > 0 ? static_cast<size_t>(len) : 0, order.size());
   int32_t left = 0;
@@ -19,7 +20,7 @@ void SweepList(std::vector<jww::TEntJwwNo>& order, int32_t len,
       continue;
     }
     const bool isTemporary = points[e.EntNo].bKariten != 0;
-    if (all || isTemporary) {
+    if (jww::SweepTakesPoint(points[e.EntNo], rg1)) {
       e.EntType = jww::kDropped;
       ++(isTemporary ? temporary : real);
     } else {
@@ -48,14 +49,13 @@ std::string LostPicture(jww::TJwwData& doc) {
 TRemoved Proc2a(jww::TJwwData& doc, int32_t rg1, int32_t rg2) {
   TRemoved r;
   if (rg1 != 0 && rg1 != 1) return r;  // nothing chosen: every count stays as it is
-  const bool all = rg1 == 1;
-  if (rg2 == 1)
-    SweepList(doc.EntNo, doc.Enthd.n1, doc.EntTen, doc.EntTenN, all, r.topTemporary, r.topReal);
+  if (jww::SweepReachesTopLevel(rg2))
+    SweepList(doc.EntNo, doc.Enthd.n1, doc.EntTen, doc.EntTenN, rg1, r.topTemporary, r.topReal);
   const size_t defs = std::min<size_t>(doc.Enthd.n2 > 0 ? static_cast<size_t>(doc.Enthd.n2) : 0,
                                        doc.EntBlockDef.size());
   for (size_t k = 0; k < defs; ++k) {
     jww::TEntJwwBlockDef& d = doc.EntBlockDef[k];
-    SweepList(d.mNo, d.N, d.mTen, d.mTenN, all, r.blockTemporary, r.blockReal);
+    SweepList(d.mNo, d.N, d.mTen, d.mTenN, rg1, r.blockTemporary, r.blockReal);
   }
   return r;
 }
@@ -85,8 +85,10 @@ void SetUpJobDocument(jww::TJwwData& doc, std::function<std::string()> pictureFo
   doc.BindImageFolderOnDemand = std::move(pictureFolder);
 }
 
-TJobResult RunJob(jww::TJwwData& doc, const std::filesystem::path& src,
-                  const std::filesystem::path& dst, int32_t rg1, int32_t rg2) {
+namespace {
+
+TJobResult Job(jww::TJwwData& doc, const std::filesystem::path& src,
+               const std::filesystem::path& dst, int32_t rg1, int32_t rg2, bool save) {
   TJobResult r;
   if (!platform::FileExists(src)) {
     r.reason = "no such file";
@@ -108,6 +110,10 @@ TJobResult RunJob(jww::TJwwData& doc, const std::filesystem::path& src,
   r.version = doc.Enthd.jwVer;
   // Delete.
   r.removed = Proc2a(doc, rg1, rg2);
+  if (!save) {
+    r.ok = true;
+    return r;
+  }
   // Save.
   doc.SetFileOutOption(0);
   if (!doc.FileOut(dst, doc.Enthd.jwVer, jww::TJwwSaveMode::NoReplace)) {
@@ -117,6 +123,18 @@ TJobResult RunJob(jww::TJwwData& doc, const std::filesystem::path& src,
   }
   r.ok = true;
   return r;
+}
+
+}  // namespace
+
+TJobResult RunJob(jww::TJwwData& doc, const std::filesystem::path& src,
+                  const std::filesystem::path& dst, int32_t rg1, int32_t rg2) {
+  return Job(doc, src, dst, rg1, rg2, true);
+}
+
+TJobResult DryRunJob(jww::TJwwData& doc, const std::filesystem::path& src, int32_t rg1,
+                     int32_t rg2) {
+  return Job(doc, src, {}, rg1, rg2, false);
 }
 
 }  // namespace worker

@@ -50,4 +50,8 @@ void SetUpJobDocument(jww::TJwwData& doc, std::function<std::string()> pictureFo
 TJobResult RunJob(jww::TJwwData& doc, const std::filesystem::path& src,
                   const std::filesystem::path& dst, int32_t rg1, int32_t rg2);
 
+// The job without its save: what a sweep of `src` would remove, with nothing written.
+TJobResult DryRunJob(jww::TJwwData& doc, const std::filesystem::path& src, int32_t rg1,
+                     int32_t rg2);
+
 }  // namespace worker

@@ -1,0 +1,34 @@
+// `dotsweep-cli preview`: a picture of a drawing on its paper with the points a sweep would
+// remove marked; and the dry run of `sweep`, which reports them without writing anything.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <iosfwd>
+#include <string>
+
+#include "scene/Scene.h"
+
+namespace cli {
+
+struct PreviewOptions {
+  int32_t points = 1;            // as for sweep: 0 temporary only, 1 real and temporary
+  int32_t scope = 1;             // 0 inside block definitions only, 1 the whole drawing
+  std::filesystem::path output;  // .svg, or .png / .pdf where the build has cairo
+};
+
+// The scene as a standalone SVG document: the paper, the drawing, the removed points (one
+// element of class "removed" each, "temporary" or "real" beside it) and a legend.
+void WriteSvg(const scene::TScene& s, const std::string& title, const std::string& settings,
+              std::ostream& out);
+
+// Whether PNG and PDF output are built in.
+bool CanRenderRaster();
+
+// Loads `file` and writes its preview; false with `error` set when it could not.
+bool Preview(const std::filesystem::path& file, const PreviewOptions& o, std::string& error);
+
+// The words the legend uses for a sweep's settings ("--points all --scope blocks").
+std::string SettingsText(int32_t points, int32_t scope);
+
+}  // namespace cli

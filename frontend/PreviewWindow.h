@@ -1,0 +1,60 @@
+// The preview of a converted drawing: the source with the points the sweep removed marked,
+// beside the written result, each drawn from its scene. Wheel zooms, dragging pans, a
+// double click fits the paper again.
+#pragma once
+
+#include <QPointF>
+#include <QWidget>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "scene/Scene.h"
+
+class QListWidget;
+
+namespace frontend {
+
+// One drawing on its paper.
+class TPreviewCanvas : public QWidget {
+ public:
+  explicit TPreviewCanvas(QWidget* parent = nullptr);
+  void SetScene(scene::TScene s);
+  const scene::TScene& Scene() const { return scene_; }
+  void FitToPaper();
+  // Zooms by `factor` keeping the paper point under `at` (widget pixels) in place.
+  void ZoomAt(QPointF at, double factor);
+  double Scale() const { return scale_; }  // pixels per paper millimetre
+  QSize sizeHint() const override { return {560, 420}; }
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
+  void resizeEvent(QResizeEvent*) override;
+  void wheelEvent(QWheelEvent*) override;
+  void mousePressEvent(QMouseEvent*) override;
+  void mouseMoveEvent(QMouseEvent*) override;
+  void mouseDoubleClickEvent(QMouseEvent*) override;
+
+ private:
+  QPointF ToWidget(const scene::TPt& p) const;
+  scene::TScene scene_;
+  double scale_ = 1;
+  QPointF origin_;  // where the paper's centre is, in widget pixels
+  QPointF dragFrom_;
+  bool fitted_ = false;
+};
+
+class TPreviewWindow : public QWidget {
+ public:
+  // `result` empty or unreadable: only the source is shown, with a note.
+  TPreviewWindow(const std::string& source, const std::string& result, int32_t rg1, int32_t rg2,
+                 QWidget* parent = nullptr);
+  TPreviewCanvas* Before;
+  TPreviewCanvas* After;
+};
+
+// The source and destination of the log entry a row of the batch log belongs to (its
+// source line, its "→" line or its result line); nothing for other rows.
+std::optional<std::pair<std::string, std::string>> LogEntryAt(const QListWidget& log, int row);
+
+}  // namespace frontend
