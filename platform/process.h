@@ -55,7 +55,8 @@ class Process {
   bool ended_ = false;
   int errors_ = -1;  // reading end of the child's standard error
   std::string errorText_;
-  void* handle_ = nullptr;  // the process handle, where the system gives one
+  void* handle_ = nullptr;     // the process handle, where the system gives one
+  void* errorPipe_ = nullptr;  // there, the reading end of the child's standard error
 };
 
 }  // namespace platform

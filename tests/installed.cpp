@@ -56,7 +56,7 @@ std::string TInstalledWorker::Run(const fs::path& src, const fs::path& dst) cons
   platform::Process p = Start(src, dst);
   p.Wait();
   std::string reason = p.Errors();
-  while (!reason.empty() && reason.back() == '\n') reason.pop_back();
+  while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r')) reason.pop_back();
   return reason;
 }
 

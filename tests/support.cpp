@@ -1,6 +1,8 @@
 #include "tests/support.h"
 
+#ifndef _WIN32
 #include <sys/wait.h>
+#endif
 
 #include <algorithm>
 #include <cstdio>
@@ -68,6 +70,7 @@ ScratchDir::~ScratchDir() {
   std::filesystem::remove_all(path_, ec);
 }
 
+#ifndef _WIN32  // through /bin/sh
 CommandRun RunCommand(const std::string& cmd) {
   FILE* p = popen((cmd + " 2>/dev/null").c_str(), "r");
   std::string out;
@@ -77,5 +80,6 @@ CommandRun RunCommand(const std::string& cmd) {
   const int st = pclose(p);
   return {WIFEXITED(st) ? WEXITSTATUS(st) : -1, out};
 }
+#endif
 
 }  // namespace testsupport
