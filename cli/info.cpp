@@ -51,10 +51,7 @@ struct Tally {
   long long temporary = 0, real = 0;
   void Add(const std::vector<jww::TEntJwwNo>& order, int32_t len,
            const std::vector<jww::TEntJwwTen>& points) {
-    const size_t n = std::min<size_t>(len > 0 ? static_cast<size_t>(len) : 0, order.size());
-    for (size_t i = 0; i < n; ++i) {
-      const auto& e = order[i];
-      if (e.EntType < 1 || e.EntType > 7) continue;
+    for (const jww::TEntJwwNo& e : jww::LiveEntries(order, len)) {
       ++kinds[e.EntType];
       if (e.EntType == jww::kTen && e.EntNo >= 0 && static_cast<size_t>(e.EntNo) < points.size())
         ++(points[e.EntNo].bKariten ? temporary : real);

@@ -280,10 +280,8 @@ class TBuilder {
   }
 
   void List(const TList& list, const TXf& xf, bool inBlock) {
-    const size_t n =
-        std::min<size_t>(list.len > 0 ? static_cast<size_t>(list.len) : 0, list.order.size());
-    for (size_t i = 0; i < n && !out_.truncated; ++i) {
-      const TEntJwwNo& e = list.order[i];
+    for (const TEntJwwNo& e : OrderInUse(list.order, list.len)) {
+      if (out_.truncated) break;
       switch (e.EntType) {
         case kLine:
           if (auto* r = At(list.line, e.EntNo); r && (inBlock || !Hidden(r->att))) Line(*r, xf);

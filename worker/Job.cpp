@@ -10,10 +10,8 @@ namespace {
 void SweepList(std::vector<jww::TEntJwwNo>& order, int32_t len,
                const std::vector<jww::TEntJwwTen>& points, int32_t& liveCount, int32_t rg1,
                int64_t& temporary, int64_t& real) {
-  const size_t n = std::min<size_t>(len > 0 ? static_cast<size_t>(len) : 0, order.size());
   int32_t left = 0;
-  for (size_t i = 0; i < n; ++i) {
-    jww::TEntJwwNo& e = order[i];
+  for (jww::TEntJwwNo& e : jww::OrderInUse(order, len)) {
     if (e.EntType != jww::kTen) continue;
     if (e.EntNo < 0 || static_cast<size_t>(e.EntNo) >= points.size()) {
       ++left;  // not ours to judge; the writer refuses such a list
@@ -51,12 +49,8 @@ TRemoved Proc2a(jww::TJwwData& doc, int32_t rg1, int32_t rg2) {
   if (rg1 != 0 && rg1 != 1) return r;  // nothing chosen: every count stays as it is
   if (jww::SweepReachesTopLevel(rg2))
     SweepList(doc.EntNo, doc.Enthd.n1, doc.EntTen, doc.EntTenN, rg1, r.topTemporary, r.topReal);
-  const size_t defs = std::min<size_t>(doc.Enthd.n2 > 0 ? static_cast<size_t>(doc.Enthd.n2) : 0,
-                                       doc.EntBlockDef.size());
-  for (size_t k = 0; k < defs; ++k) {
-    jww::TEntJwwBlockDef& d = doc.EntBlockDef[k];
+  for (jww::TEntJwwBlockDef& d : jww::BlockDefs(doc))
     SweepList(d.mNo, d.N, d.mTen, d.mTenN, rg1, r.blockTemporary, r.blockReal);
-  }
   return r;
 }
 
