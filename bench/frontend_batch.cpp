@@ -61,9 +61,9 @@ int main(int argc, char** argv) {
   const auto wall0 = std::chrono::steady_clock::now();
   form.WMDropFiles(drawings);
   while (form.Busy()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-  const int64_t wall = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                           std::chrono::steady_clock::now() - wall0)
-                           .count();
+  const int64_t wall =
+      std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - wall0)
+          .count();
   const int64_t cpu = CpuNanoseconds() - cpu0;
   std::printf("%lld %lld\n", static_cast<long long>(wall), static_cast<long long>(cpu));
   form.close();

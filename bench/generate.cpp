@@ -20,10 +20,12 @@ TEntJwwAttr Att(std::mt19937& rng, int style = 1) {
   return a;
 }
 
-double Coord(std::mt19937& rng) { return static_cast<double>(rng() % 200000) / 10.0; }
+double Coord(std::mt19937& rng) {
+  return static_cast<double>(rng() % 200000) / 10.0;
+}
 
-const char* const kTexts[] = {"通り芯", "躯体壁 t=150", "W1800×H2000", "寝室 6畳", "EV",
-                              "仕上げ：ビニルクロス", "GL+150", "A-A'断面"};
+const char* const kTexts[] = {"通り芯", "躯体壁 t=150",         "W1800×H2000", "寝室 6畳",
+                              "EV",     "仕上げ：ビニルクロス", "GL+150",      "A-A'断面"};
 
 // Appends one entity of the mix to a list; `append` takes each record.
 template <class Sink>

@@ -23,7 +23,9 @@ struct Installed : TInstalledWorker {
     WaitStatus(StartLimited(src, dst, {limit, false}));
   }
 #endif
-  bool Clean() const { return !fs::exists(app / "TEMP"); }
+  bool Clean() const {
+    return !fs::exists(app / "TEMP");
+  }
 };
 
 // Points are named by their x: 1.. at the top level, 100.. in block "used", 200.. in the
