@@ -2,10 +2,10 @@
 #pragma once
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
-#include <ranges>
 #include <span>
 #include <string>
 #include <string_view>
@@ -200,13 +200,55 @@ inline std::span<const TEntJwwNo> OrderInUse(const std::vector<TEntJwwNo>& order
 }
 
 // Whether an order entry stands for a record: kinds 1..7, not a dropped or unknown entry.
-inline constexpr auto IsLiveEntry = [](const TEntJwwNo& e) {
+constexpr bool IsLiveEntry(const TEntJwwNo& e) {
   return e.EntType >= kLine && e.EntType <= kBlock;
-};
+}
 
 // The live entries of an order list, in drawing order: those in use that stand for a record.
-inline auto LiveEntries(const std::vector<TEntJwwNo>& order, int32_t len) {
-  return OrderInUse(order, len) | std::views::filter(IsLiveEntry);
+// A plain forward range of its own: the standard filter view does not compile with every
+// compiler the project builds with (clang 14 on the standard library of GCC 12).
+class TLiveEntries {
+ public:
+  class iterator {
+   public:
+    using value_type = TEntJwwNo;
+    using difference_type = std::ptrdiff_t;
+    iterator() = default;
+    iterator(const TEntJwwNo* at, const TEntJwwNo* end) : at_(at), end_(end) { Skip(); }
+    const TEntJwwNo& operator*() const { return *at_; }
+    const TEntJwwNo* operator->() const { return at_; }
+    iterator& operator++() {
+      ++at_;
+      Skip();
+      return *this;
+    }
+    iterator operator++(int) {
+      iterator was = *this;
+      ++*this;
+      return was;
+    }
+    bool operator==(const iterator& other) const { return at_ == other.at_; }
+
+   private:
+    void Skip() {
+      while (at_ != end_ && !IsLiveEntry(*at_)) ++at_;
+    }
+    const TEntJwwNo* at_ = nullptr;
+    const TEntJwwNo* end_ = nullptr;
+  };
+
+  explicit TLiveEntries(std::span<const TEntJwwNo> inUse)
+      : begin_(inUse.data()), end_(inUse.data() + inUse.size()) {}
+  iterator begin() const { return {begin_, end_}; }
+  iterator end() const { return {end_, end_}; }
+
+ private:
+  const TEntJwwNo* begin_;
+  const TEntJwwNo* end_;
+};
+
+inline TLiveEntries LiveEntries(const std::vector<TEntJwwNo>& order, int32_t len) {
+  return TLiveEntries(OrderInUse(order, len));
 }
 
 // The drawing's block definitions. EntBlockDefN is their number; Enthd.n2 repeats it as the

@@ -196,10 +196,10 @@ struct TRecordSizer {
 // Bytes of the smallest object of a `Rec` in version `ver`: a class reference and the record
 // with every switchable part off and its texts empty.
 template <class Rec>
-constexpr uint64_t SmallestObject(int32_t ver) {
+uint64_t SmallestObject(int32_t ver) {
   TRecordSizer z{ver};
-  Rec r{};  // not const: GCC 12 refuses a const std::string member in a constant expression
-  Walk(z, std::as_const(r));
+  const Rec r{};
+  Walk(z, r);
   return kTagBytes + z.n;
 }
 
@@ -290,7 +290,7 @@ void WriteSxfObjects(TRecordWriter& io, const TEntJwwSunpo& r) {
 
 }  // namespace
 
-constexpr uint64_t kMinObjectBytes = std::min(
+const uint64_t kMinObjectBytes = std::min(
     {SmallestObject<TEntJwwLine>(0), SmallestObject<TEntJwwEnko>(0), SmallestObject<TEntJwwTen>(0),
      SmallestObject<TEntJwwMoji>(0), SmallestObject<TEntJwwSunpo>(0),
      SmallestObject<TEntJwwSolid>(0), SmallestObject<TEntJwwBlock>(0)});

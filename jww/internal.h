@@ -152,11 +152,16 @@ struct TSizer {
 };
 
 // Bytes of the fixed part `Part` of a `Rec`, wide (version 351 on) or narrow.
+// The record a sizing walk goes over. The sizer never reads a field, so the walk needs no
+// record made in the constant evaluation (a record with std::string members cannot be made
+// there by every compiler the project builds with); this one only lends its fields' types.
+template <class Rec>
+inline const Rec kSizingRecord{};
+
 template <class Rec, class Part>
 constexpr size_t FixedBytes(bool wide) {
-  Rec r{};  // not const: GCC 12 refuses a const std::string member in a constant expression
   TSizer z{wide};
-  Part{}(z, std::as_const(r));
+  Part{}(z, kSizingRecord<Rec>);
   return z.n;
 }
 
