@@ -316,8 +316,28 @@ void Draw(cairo_t* cr, const TScene& s, const std::string& title, const std::str
   cairo_set_source_rgb(cr, 0.125, 0.125, 0.125);
   cairo_move_to(cr, x0, y0);
   cairo_show_text(cr, jww::StripCtrl(title).c_str());
-  cairo_move_to(cr, x0, y0 + f * 1.6);
-  cairo_show_text(cr, LegendLine(s, settings).c_str());
+  // The key as the SVG has it: each removed kind with its colour and count, then the rest.
+  const double y1 = y0 + f * 1.6;
+  double x = x0 + m.mark;
+  for (const auto& [color, label, count] :
+       {std::tuple{kRemovedTemporary, "removed temporary points", s.removedTemporary},
+        std::tuple{kRemovedReal, "removed real points", s.removedReal}}) {
+    cairo_new_path(cr);
+    cairo_arc(cr, x, y1 - f * 0.35, f * 0.4, 0, 2 * std::numbers::pi);
+    Color(cr, color, 0.25);
+    cairo_fill_preserve(cr);
+    Color(cr, color);
+    cairo_set_line_width(cr, f / 10);
+    cairo_stroke(cr);
+    cairo_set_source_rgb(cr, 0.125, 0.125, 0.125);
+    cairo_move_to(cr, x + f, y1);
+    cairo_show_text(cr, (std::string(label) + ": " + std::to_string(count)).c_str());
+    x += f * 16;
+  }
+  cairo_move_to(cr, x, y1);
+  cairo_show_text(cr, (LegendLine(s, settings) +
+                       (s.truncated ? " (drawing cut short: too many block placements)" : ""))
+                          .c_str());
 }
 
 }  // namespace
