@@ -296,14 +296,14 @@ HWND MakePanel(HWND parent, LONG_PTR flags = 0, DWORD style = 0) {
 }
 
 HWND MakeLabel(HWND parent, const std::wstring& text, int x, int y, HFONT font, int id = kStatic) {
-  HWND label = Make(L"STATIC", text, SS_LEFTNOWORDWRAP | SS_NOPREFIX, x, y, 0, 0, parent, id, font);
+  HWND label = Make(L"Static", text, SS_LEFTNOWORDWRAP | SS_NOPREFIX, x, y, 0, 0, parent, id, font);
   FitLabel(label);
   return label;
 }
 
 HWND MakeRadio(HWND parent, const std::wstring& text, int x, int y, int w, int h, int id,
                HFONT font, DWORD style = 0) {
-  return Make(L"BUTTON", text, BS_AUTORADIOBUTTON | style, x, y, w, h, parent, id, font);
+  return Make(L"Button", text, BS_AUTORADIOBUTTON | style, x, y, w, h, parent, id, font);
 }
 
 bool Checked(HWND button) {
@@ -319,7 +319,7 @@ HWND MakeRadioGroup(HWND parent, int x, int y, int w, int h,
                     std::initializer_list<const wchar_t*> items, HFONT font) {
   HWND group = MakePanel(parent);
   ::MoveWindow(group, x, y, w, h, FALSE);
-  Make(L"BUTTON", L"", BS_GROUPBOX, 0, 0, w, h, group, kStatic, font);
+  Make(L"Button", L"", BS_GROUPBOX, 0, 0, w, h, group, kStatic, font);
   // The items share the box below its caption line evenly, one column.
   const int captionHeight = 13, count = static_cast<int>(items.size());
   const int space = h - captionHeight - 5;
@@ -434,7 +434,7 @@ void TForm1::BuildControls() {
   ::SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
 
   GroupBox1 = MakePanel(hwnd_);
-  groupBoxFrame_ = Make(L"BUTTON", L"保存先(&F)", BS_GROUPBOX, 0, 0, 464, kGroupBoxHeight,
+  groupBoxFrame_ = Make(L"Button", L"保存先(&F)", BS_GROUPBOX, 0, 0, 464, kGroupBoxHeight,
                         GroupBox1, kStatic, font_);
   RadioButton1 =
       MakeRadio(GroupBox1, L"デスクトップ", 3, 19, 113, 31, kRadio1, font_, WS_GROUP | WS_TABSTOP);
@@ -443,20 +443,20 @@ void TForm1::BuildControls() {
       MakeRadio(GroupBox1, L"元ファイルのフォルダ", 292, 19, 169, 31, kRadio1 + 2, font_);
   RadioButton4 = MakeRadio(GroupBox1, L"指定フォルダ", 3, 48, 113, 31, kRadio1 + 3, font_);
   RadioButton5 = MakeRadio(GroupBox1, L"毎回指定", 3, 80, 89, 31, kRadio1 + 4, font_);
-  Edit1 = Make(L"EDIT", L"", WS_GROUP | WS_TABSTOP | ES_AUTOHSCROLL, 113, 53, 296, 26, GroupBox1,
+  Edit1 = Make(L"Edit", L"", WS_GROUP | WS_TABSTOP | ES_AUTOHSCROLL, 113, 53, 296, 26, GroupBox1,
                kEdit1, font_, WS_EX_CLIENTEDGE);
-  Button1 = Make(L"BUTTON", L"参照", WS_TABSTOP | BS_PUSHBUTTON, 412, 53, 47, 26, GroupBox1,
+  Button1 = Make(L"Button", L"参照", WS_TABSTOP | BS_PUSHBUTTON, 412, 53, 47, 26, GroupBox1,
                  kButton1, font_);
   LabelPreFolder = MakeLabel(GroupBox1, L"", 115, 90, font_, kLabelPreFolder);
 
   Panel1 = MakePanel(hwnd_, kRaised);
-  Label2 = Make(L"STATIC", L"エクスプローラ等からドラッグ＆ドロップするか、または、",
+  Label2 = Make(L"Static", L"エクスプローラ等からドラッグ＆ドロップするか、または、",
                 SS_LEFTNOWORDWRAP | SS_NOPREFIX, 0, 0, 0, 0, Panel1, kLabel2, font_);
-  Label3 = Make(L"STATIC", L"ここをクリックして変換するファイルを選択して下さい。",
+  Label3 = Make(L"Static", L"ここをクリックして変換するファイルを選択して下さい。",
                 SS_CENTER | SS_CENTERIMAGE | SS_NOPREFIX | SS_NOTIFY, 0, 0, 0, 0, Panel1, kLabel3,
                 underlined_);
   // Keeps the last folder of the file dialog; never shown.
-  Label1 = Make(L"STATIC", L"", SS_NOPREFIX, 0, 0, 0, 0, Panel1, kLabel1, font_);
+  Label1 = Make(L"Static", L"", SS_NOPREFIX, 0, 0, 0, 0, Panel1, kLabel1, font_);
   ::ShowWindow(Label1, SW_HIDE);
   ::EnableWindow(Label1, FALSE);
 
@@ -465,7 +465,7 @@ void TForm1::BuildControls() {
   settingsPage_ = MakePanel(TabSheet1);
   HWND page = settingsPage_;
   Label7 = MakeLabel(page, L"画面スタイル：", 8, 8, font_);
-  ComboBox1 = Make(L"COMBOBOX", L"", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, 112, 5, 201, 200,
+  ComboBox1 = Make(L"ComboBox", L"", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, 112, 5, 201, 200,
                    page, kCombo, font_);
   Label8 = MakeLabel(page, L"※次回起動時に有効", 319, 8, font_);
   RadioGroup1 = MakeRadioGroup(page, 8, 40, 214, 65, {L"仮点だけ削除", L"実点と仮点を削除"}, font_);
@@ -481,7 +481,7 @@ void TForm1::BuildControls() {
   Label6 = MakeLabel(page, L"処理を中断する場合は、[ESC]キーを押し続けて下さい。", 8, 199, font_);
 
   TabSheet2 = MakePanel(hwnd_);
-  ListBox1 = Make(L"LISTBOX", L"",
+  ListBox1 = Make(L"ListBox", L"",
                   WS_TABSTOP | WS_VSCROLL | WS_HSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT, 0, 0, 0,
                   0, TabSheet2, kList, logFont_, WS_EX_CLIENTEDGE);
   ::ShowWindow(TabSheet2, SW_HIDE);
