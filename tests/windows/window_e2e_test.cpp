@@ -2,12 +2,17 @@
 // on its command line, a settings file beside it that chooses the destination folder. It must
 // convert them through its worker, log them, and close when asked, saving its settings.
 #include <windows.h>
+// After windows.h:
+#include <shellapi.h>
+#include <shlobj.h>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <thread>
 
+#include "frontend/win/Unit1.h"
 #include "jww/JwwUnit.h"
 #include "platform/paths.h"
 #include "platform/win/wide.h"
@@ -161,6 +166,85 @@ TEST(Window, ConvertsTheCommandLinesDrawingsAndClosesWhenAsked) {
   EXPECT_EQ(ReadFile(first), before);
   EXPECT_EQ(FilesIn(out).size(), 2u);
   EXPECT_TRUE(in.Clean());
+}
+
+// What the shell hands a window for a drop: the paths, each ended by a zero, in UTF-16.
+HDROP MakeDrop(const std::vector<fs::path>& paths) {
+  std::wstring list;
+  for (const fs::path& p : paths) list += p.wstring() + L'\0';
+  list += L'\0';
+  HGLOBAL memory = ::GlobalAlloc(GHND, sizeof(DROPFILES) + list.size() * sizeof(wchar_t));
+  auto* drop = static_cast<DROPFILES*>(::GlobalLock(memory));
+  drop->pFiles = sizeof(DROPFILES);
+  drop->fWide = TRUE;
+  std::memcpy(reinterpret_cast<char*>(drop) + sizeof(DROPFILES), list.data(),
+              list.size() * sizeof(wchar_t));
+  ::GlobalUnlock(memory);
+  return static_cast<HDROP>(memory);
+}
+
+// Handles what waits for this thread's windows; false once the program is asked to quit.
+bool HandleMessages() {
+  MSG msg;
+  while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    if (msg.message == WM_QUIT) return false;
+    ::TranslateMessage(&msg);
+    ::DispatchMessageW(&msg);
+  }
+  return true;
+}
+
+// The window in this process: a drop of a drawing whose path is longer than any fixed buffer
+// of 512 characters, with a file and a folder that are no drawings; then a double click on
+// the log.
+TEST(Window, ADropTakesEveryPathWholeAndTheLogOpensItsEntries) {
+  if (!CanShowWindows()) GTEST_SKIP() << "no display for wine's windows";
+  TInstalledWorker in;
+  const fs::path out = in.Folder("出力");
+  settings::TDotsweepSettings s =
+      settings::FrontEndDefaults(platform::WithTrailingSeparator(in.app.string()));
+  s.rb1 = false;
+  s.rb4 = true;
+  s.ed1 = out.string();
+  ASSERT_TRUE(settings::WriteDatFile(in.SettingsFile(), s));
+  std::string deep = in.work.string();
+  for (int i = 0; deep.size() < 600; ++i)
+    deep += "\\図面 " + std::to_string(i) + std::string(40, 'x');
+  std::error_code ec;
+  fs::create_directories(fs::path(L"\\\\?\\" + fs::path(deep).native()), ec);
+  ASSERT_FALSE(ec) << ec.message();
+  const fs::path drawing = fs::path(deep) / "平面図 長い名前.jww";
+  WriteDrawing(drawing);
+  ASSERT_GT(drawing.wstring().size(), 600u);
+  WriteFile(in.work / "メモ.txt", "");
+
+  frontend::win::TForm1 form((in.app / "Dotsweep.exe").string(), {});
+  ASSERT_TRUE(form.Show(SW_SHOWNOACTIVATE));
+  ASSERT_TRUE(HandleMessages());
+  ::SendMessageW(form.Handle(), WM_DROPFILES,
+                 reinterpret_cast<WPARAM>(MakeDrop({in.work / "メモ.txt", drawing, in.work})), 0);
+  ASSERT_TRUE(HandleMessages());  // the batch runs once the drop has finished
+  const fs::path result = out / "平面図 長い名前.jww";
+  EXPECT_EQ(Rows(form.ListBox1), (std::vector<std::string>{drawing.string(), "→ " + result.string(),
+                                                           "\u3000…… 変換完了"}));
+  EXPECT_TRUE(fs::exists(result));
+
+  // A double click on any row of the entry hands its drawing to the window's hook.
+  std::vector<std::pair<std::string, std::string>> opened;
+  form.OpenLogEntry = [&](const std::string& src, const std::string& dst) {
+    opened.emplace_back(src, dst);
+  };
+  for (int row : {2, 0}) {
+    ::SendMessageW(form.ListBox1, LB_SETCURSEL, row, 0);
+    ::SendMessageW(form.Handle(), WM_COMMAND, MAKEWPARAM(::GetDlgCtrlID(form.ListBox1), LBN_DBLCLK),
+                   reinterpret_cast<LPARAM>(form.ListBox1));
+  }
+  const std::pair<std::string, std::string> entry{drawing.string(), result.string()};
+  EXPECT_EQ(opened, (std::vector<std::pair<std::string, std::string>>{entry, entry}));
+
+  ::PostMessageW(form.Handle(), WM_CLOSE, 0, 0);
+  EXPECT_FALSE(HandleMessages());
+  EXPECT_EQ(form.Handle(), nullptr);
 }
 
 }  // namespace
