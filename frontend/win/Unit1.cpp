@@ -22,6 +22,9 @@ using platform::win::Narrow;
 using platform::win::Widen;
 
 constexpr wchar_t kPanelClass[] = L"TDotsweepPanel";
+// A theme name no style has: the control draws itself the classic way. (An empty name does
+// the same on Windows, but wine takes it for no name at all.)
+constexpr wchar_t kNoTheme[] = L" ";
 constexpr wchar_t kCaption[] = L"JWWファイル内の点データを削除 [Dotsweep] Ver.1.1";
 
 // What the window posts itself, so that each runs once the message that asked for it is done.
@@ -553,12 +556,12 @@ void TForm1::FormCreate() {
     ::EnumChildWindows(
         hwnd_,
         [](HWND control, LPARAM) -> BOOL {
-          ::SetWindowTheme(control, L"", L"");
+          ::SetWindowTheme(control, kNoTheme, kNoTheme);
           return TRUE;
         },
         0);
   // Tabs at the bottom are drawn right only in the classic look.
-  ::SetWindowTheme(PageControl1, L"", L"");
+  ::SetWindowTheme(PageControl1, kNoTheme, kNoTheme);
   ::SendMessageW(
       ComboBox1, CB_SETCURSEL,
       static_cast<WPARAM>(std::find(styles.begin(), styles.end(), gstyle) - styles.begin()), 0);
