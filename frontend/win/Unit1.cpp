@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cwchar>
+#include <cwctype>
 #include <filesystem>
 #include <initializer_list>
 #include <utility>
@@ -412,6 +413,11 @@ bool TForm1::Show(int showCommand) {
   FormCreate();
   ::ShowWindow(hwnd_, showCommand);
   ::UpdateWindow(hwnd_);
+  // The keyboard starts at the chosen destination.
+  HWND focus = RadioButton1;
+  for (HWND b : {RadioButton1, RadioButton2, RadioButton3, RadioButton4, RadioButton5})
+    if (Checked(b)) focus = b;
+  ::SetFocus(focus);
   // The command line is taken once the window shows, from the message loop.
   ::PostMessageW(hwnd_, kFormShowMsg, 0, 0);
   return true;
@@ -419,13 +425,23 @@ bool TForm1::Show(int showCommand) {
 
 int TForm1::Run() {
   MSG msg;
-  while (::GetMessageW(&msg, nullptr, 0, 0) > 0) {
-    if (!::IsDialogMessageW(hwnd_, &msg)) {
-      ::TranslateMessage(&msg);
-      ::DispatchMessageW(&msg);
+  while (::GetMessageW(&msg, nullptr, 0, 0) > 0) Dispatch(msg);
+  return static_cast<int>(msg.wParam);
+}
+
+void TForm1::Dispatch(MSG& msg) {
+  // Alt with a page's underlined letter shows that page, as the tabs' captions promise.
+  if (msg.message == WM_SYSCHAR && hwnd_ && (msg.hwnd == hwnd_ || ::IsChild(hwnd_, msg.hwnd))) {
+    const auto key = std::towupper(static_cast<wint_t>(msg.wParam));
+    if (key == L'S' || key == L'L') {
+      ShowPage(key == L'S' ? 0 : 1);
+      return;
     }
   }
-  return static_cast<int>(msg.wParam);
+  // Tab and the arrow keys move between the controls, as in a dialog.
+  if (hwnd_ && ::IsDialogMessageW(hwnd_, &msg)) return;
+  ::TranslateMessage(&msg);
+  ::DispatchMessageW(&msg);
 }
 
 void TForm1::BuildControls() {
@@ -760,10 +776,7 @@ bool TForm1::HandleWaitingMessages() {
       quitCode_ = static_cast<int>(msg.wParam);
       continue;
     }
-    if (!::IsDialogMessageW(hwnd_, &msg)) {
-      ::TranslateMessage(&msg);
-      ::DispatchMessageW(&msg);
-    }
+    Dispatch(msg);
   }
   return !quitAsked_;
 }

@@ -78,6 +78,8 @@ class TForm1 : private TFrontEndHost, public TFrontEnd {
   void Command(int id, int code);
   HBRUSH ColourStatic(HDC dc, HWND control);
   void DropFiles(HDROP drop);
+  // One message of the window's thread, from the message loop or a wait.
+  void Dispatch(MSG& msg);
   // Handles every message waiting for this thread; false once the program is asked to quit.
   bool HandleWaitingMessages();
 
