@@ -262,6 +262,30 @@ LRESULT CALLBACK PanelProc(HWND panel, UINT msg, WPARAM wp, LPARAM lp) {
   return ::DefWindowProcW(panel, msg, wp, lp);
 }
 
+// The program's icon, whatever its resource is called; none when it has no icon.
+HICON FirstIcon(HINSTANCE instance, int size) {
+  struct TFirst {
+    bool found = false;
+    std::wstring name;
+    WORD id = 0;
+  } first;
+  ::EnumResourceNamesW(
+      instance, RT_GROUP_ICON,
+      [](HMODULE, LPCWSTR, LPWSTR name, LONG_PTR param) -> BOOL {
+        auto* f = reinterpret_cast<TFirst*>(param);
+        f->found = true;
+        if (IS_INTRESOURCE(name))
+          f->id = static_cast<WORD>(reinterpret_cast<ULONG_PTR>(name));
+        else
+          f->name = name;
+        return FALSE;
+      },
+      reinterpret_cast<LONG_PTR>(&first));
+  if (!first.found) return nullptr;
+  const wchar_t* name = first.name.empty() ? MAKEINTRESOURCEW(first.id) : first.name.c_str();
+  return static_cast<HICON>(::LoadImageW(instance, name, IMAGE_ICON, size, size, LR_SHARED));
+}
+
 void RegisterClasses(HINSTANCE instance, WNDPROC formProc) {
   WNDCLASSEXW panel{};
   panel.cbSize = sizeof panel;
@@ -278,7 +302,8 @@ void RegisterClasses(HINSTANCE instance, WNDPROC formProc) {
   form.hInstance = instance;
   form.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
   form.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-  form.hIcon = ::LoadIconW(instance, MAKEINTRESOURCEW(1));
+  form.hIcon = FirstIcon(instance, ::GetSystemMetrics(SM_CXICON));
+  form.hIconSm = FirstIcon(instance, ::GetSystemMetrics(SM_CXSMICON));
   form.lpszClassName = kFormClass;
   ::RegisterClassExW(&form);
 }
@@ -469,6 +494,9 @@ void TForm1::BuildControls() {
   LabelPreFolder = MakeLabel(GroupBox1, L"", 115, 90, font_, kLabelPreFolder);
 
   Panel1 = MakePanel(hwnd_, kRaised);
+  // Nothing in it takes the keyboard: the blue line is for the mouse, as a label is.
+  ::SetWindowLongPtrW(Panel1, GWL_EXSTYLE,
+                      ::GetWindowLongPtrW(Panel1, GWL_EXSTYLE) & ~WS_EX_CONTROLPARENT);
   Label2 = Make(L"Static", L"エクスプローラ等からドラッグ＆ドロップするか、または、",
                 SS_LEFTNOWORDWRAP | SS_NOPREFIX, 0, 0, 0, 0, Panel1, kLabel2, font_);
   Label3 = Make(L"Static", L"ここをクリックして変換するファイルを選択して下さい。",
@@ -553,6 +581,9 @@ void TForm1::Layout() {
 }
 
 void TForm1::ShowPage(int index) {
+  // The keyboard does not stay on a control that goes out of sight.
+  HWND hidden = index == 0 ? TabSheet2 : TabSheet1;
+  if (HWND focus = ::GetFocus(); focus && ::IsChild(hidden, focus)) ::SetFocus(PageControl1);
   ::SendMessageW(PageControl1, TCM_SETCURSEL, index, 0);
   ::ShowWindow(TabSheet1, index == 0 ? SW_SHOW : SW_HIDE);
   ::ShowWindow(TabSheet2, index == 1 ? SW_SHOW : SW_HIDE);
