@@ -21,3 +21,6 @@ dotsweep_windows_program(dotsweep-cli)
 # The worker is a window program, so no console window flashes up for each drawing of a
 # batch; the command-line tool stays a console program.
 set_target_properties(DotsweepSub PROPERTIES WIN32_EXECUTABLE ON)
+
+# The window Dotsweep.exe; its manifest is its own (frontend/win/Dotsweep.rc).
+add_subdirectory(${PROJECT_SOURCE_DIR}/frontend/win ${CMAKE_BINARY_DIR}/frontend/win)

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <string_view>
 
 #include "platform/daycount.h"
 #include "platform/paths.h"
@@ -11,6 +12,10 @@
 
 namespace frontend {
 namespace {
+
+// How the log's second and third row of an entry begin.
+constexpr std::string_view kArrow = "→ ";
+constexpr std::string_view kOutcome = "\u3000…… ";
 
 bool IsFolder(const std::string& path) {
   std::error_code ec;
@@ -68,9 +73,25 @@ std::string UniqueFileName(const std::string& p) {
 }
 
 std::string OutcomeLine(bool converted, const std::string& reason) {
-  std::string line = std::string("\u3000…… ") + (converted ? kDone : kFailed);
+  std::string line = std::string(kOutcome) + (converted ? kDone : kFailed);
   if (!converted && !reason.empty()) line += " (" + reason + ")";
   return line;
+}
+
+std::optional<std::pair<std::string, std::string>> LogEntryAt(const std::vector<std::string>& log,
+                                                              int row) {
+  auto text = [&](int r) -> std::string_view {
+    return r >= 0 && static_cast<size_t>(r) < log.size() ? std::string_view(log[r])
+                                                         : std::string_view();
+  };
+  auto isArrow = [&](int r) { return text(r).starts_with(kArrow); };
+  auto isOutcome = [&](int r) { return text(r).starts_with(kOutcome); };
+  int first = row;
+  if (isArrow(row)) first = row - 1;
+  if (isOutcome(row)) first = row - 2;
+  if (first < 0 || text(first).empty() || isArrow(first) || isOutcome(first) || !isArrow(first + 1))
+    return std::nullopt;
+  return std::pair{std::string(text(first)), std::string(text(first + 1).substr(kArrow.size()))};
 }
 
 TFrontEnd::TFrontEnd(std::string programPath, TFrontEndHost& host)
@@ -243,7 +264,7 @@ void TFrontEnd::RunProc() {
         besideSource ? src : folder + std::filesystem::path(src).filename().string();
     const std::string dst = UniqueFileName(wanted);
     host_.AppendLog(src);
-    host_.AppendLog("→ " + (dst.empty() ? wanted : dst));
+    host_.AppendLog(std::string(kArrow) + (dst.empty() ? wanted : dst));
     // With every numbered name taken there is nowhere to write; the worker is not started,
     // so nothing existing is touched.
     std::string reason;

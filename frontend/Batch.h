@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "settings/DatFile.h"
@@ -53,6 +54,12 @@ std::string UniqueFileName(const std::string& p);
 // The log line after a drawing: "　…… 変換完了", or "　…… 変換失敗" followed by the reason in
 // parentheses when one is known.
 std::string OutcomeLine(bool converted, const std::string& reason);
+
+// The source and destination of the log entry a row of the batch log belongs to: an entry is
+// three rows (the source, "→ " with the destination, the outcome), and any of them names it.
+// Nothing for other rows (the Escape stop) and for rows outside the log.
+std::optional<std::pair<std::string, std::string>> LogEntryAt(const std::vector<std::string>& log,
+                                                              int row);
 
 // What the file-open dialog is asked to show.
 struct TFileRequest {

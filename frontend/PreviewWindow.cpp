@@ -3,7 +3,6 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QListWidget>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -11,6 +10,7 @@
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "jww/JwwUnit.h"
 
@@ -219,19 +219,6 @@ TPreviewWindow::TPreviewWindow(const std::string& source, const std::string& res
     afterNote->setText(QStringLiteral("変換後の図面がありません"));
   }
   resize(1200, 560);
-}
-
-std::optional<std::pair<std::string, std::string>> LogEntryAt(const QListWidget& log, int row) {
-  // An entry is three lines: the source, "→ destination" and "\u3000…… result".
-  const QString arrow = QStringLiteral("→ "), result = QStringLiteral("\u3000…… ");
-  auto text = [&](int r) { return r >= 0 && r < log.count() ? log.item(r)->text() : QString(); };
-  int first = row;
-  if (text(row).startsWith(arrow)) first = row - 1;
-  if (text(row).startsWith(result)) first = row - 2;
-  if (first < 0 || !text(first + 1).startsWith(arrow) || text(first).startsWith(arrow) ||
-      text(first).startsWith(result))
-    return std::nullopt;
-  return std::pair{text(first).toStdString(), text(first + 1).mid(arrow.size()).toStdString()};
 }
 
 }  // namespace frontend

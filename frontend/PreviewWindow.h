@@ -5,13 +5,9 @@
 
 #include <QPointF>
 #include <QWidget>
-#include <optional>
 #include <string>
-#include <utility>
 
 #include "scene/Scene.h"
-
-class QListWidget;
 
 namespace frontend {
 
@@ -52,9 +48,5 @@ class TPreviewWindow : public QWidget {
   TPreviewCanvas* Before;
   TPreviewCanvas* After;
 };
-
-// The source and destination of the log entry a row of the batch log belongs to (its
-// source line, its "→" line or its result line); nothing for other rows.
-std::optional<std::pair<std::string, std::string>> LogEntryAt(const QListWidget& log, int row);
 
 }  // namespace frontend

@@ -276,7 +276,10 @@ void TForm1::BuildControls() {
   // After a batch, a drawing's log entry opens its preview.
   connect(ListBox1, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
     if (Busy()) return;
-    if (auto entry = LogEntryAt(*ListBox1, ListBox1->row(item)))
+    std::vector<std::string> log;
+    for (int i = 0; i < ListBox1->count(); ++i)
+      log.push_back(ListBox1->item(i)->text().toStdString());
+    if (auto entry = LogEntryAt(log, ListBox1->row(item)))
       (new TPreviewWindow(entry->first, entry->second, RadioGroup1->ItemIndex(),
                           RadioGroup2->ItemIndex(), this))
           ->show();

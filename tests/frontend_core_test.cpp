@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "frontend/Batch.h"
+#include "platform/paths.h"
 #include "platform/process.h"
 #include "platform/text.h"
 #include "tests/drawing.h"
@@ -131,13 +132,45 @@ TEST(FrontEndCore, TheWorkersCommandLineIsBuiltWithoutAWindow) {
   TCoreBatch b;
   b.core.Now = [] { return 45000.25; };
   const std::string line = b.core.WorkerCommandLine("/d/say \"hi\"\\.jww", "/o/a b.jww");
-  EXPECT_EQ(line, "\"" + b.in.app.string() +
-                      "/DotsweepSub\" DOTSWEEP 45000.25000000 \"/d/say \\\"hi\\\"\\.jww\" "
+  // The worker's name without an extension: Windows adds ".exe" to a program named so.
+  const std::string worker = platform::WithTrailingSeparator(b.in.app.string()) + "DotsweepSub";
+  EXPECT_EQ(line, "\"" + worker +
+                      "\" DOTSWEEP 45000.25000000 \"/d/say \\\"hi\\\"\\.jww\" "
                       "\"/o/a b.jww\"");
   EXPECT_EQ(platform::SplitCommandLine(line),
-            (std::vector<std::string>{b.in.exe.string(), "DOTSWEEP", "45000.25000000",
-                                      "/d/say \"hi\"\\.jww", "/o/a b.jww"}));
+            (std::vector<std::string>{worker, "DOTSWEEP", "45000.25000000", "/d/say \"hi\"\\.jww",
+                                      "/o/a b.jww"}));
   EXPECT_EQ(frontend::DayCountText(45000.25, ","), "45000,25000000");
+}
+
+TEST(FrontEndCore, ALogRowNamesTheDrawingOfItsEntry) {
+  const std::vector<std::string> log = {"C:\\図面\\平面図 1.jww",
+                                        "→ D:\\結果\\平面図 1.jww",
+                                        "\u3000…… 変換完了",
+                                        "/w/b.jww",
+                                        "→ /o/b~1.jww",
+                                        "\u3000…… 変換失敗 (not a JWW drawing)",
+                                        "[ESC]を押しましたので中断します。"};
+  using Entry = std::optional<std::pair<std::string, std::string>>;
+  const Entry first = std::pair{log[0], std::string("D:\\結果\\平面図 1.jww")};
+  const Entry second = std::pair{log[3], std::string("/o/b~1.jww")};
+  const struct {
+    int row;
+    Entry entry;
+  } cases[] = {{0, first},  {1, first},        {2, first},         {3, second},      {4, second},
+               {5, second}, {6, std::nullopt}, {-1, std::nullopt}, {7, std::nullopt}};
+  for (const auto& c : cases) EXPECT_EQ(frontend::LogEntryAt(log, c.row), c.entry) << c.row;
+  // A log cut after its source or arrow row names nothing there.
+  EXPECT_EQ(frontend::LogEntryAt({log[0]}, 0), std::nullopt);
+  EXPECT_EQ(frontend::LogEntryAt({log[1], log[2]}, 1), std::nullopt);
+  // The real batch's log reads back through it.
+  TCoreBatch b;
+  const fs::path a = b.in.work / "a b.jww";
+  WriteDrawing(a);
+  b.core.WMDropFiles({a.string()});
+  ASSERT_EQ(b.host.log.size(), 3u);
+  EXPECT_EQ(frontend::LogEntryAt(b.host.log, 2),
+            (Entry{std::pair{a.string(), (b.out / "a b.jww").string()}}));
 }
 
 }  // namespace

@@ -1,0 +1,34 @@
+// Dotsweep on Windows: the window that converts drawings dropped on it, handed to it on the
+// command line or chosen in its file dialog, one worker DotsweepSub.exe per drawing.
+#include <objbase.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "frontend/win/Unit1.h"
+#include "platform/guard.h"
+#include "platform/paths.h"
+#include "platform/program.h"
+
+int main(int argc, char** argv) {
+  return platform::GuardedMain("Dotsweep", [&] {
+    // The arguments as the system keeps them, in UTF-16: every one is a drawing.
+    std::vector<std::string> args = platform::Arguments(argc, argv);
+    if (!args.empty()) args.erase(args.begin());
+    std::string self = platform::ProgramPath().string();
+    if (self.empty()) self = std::filesystem::absolute(argv[0]).string();
+    // The file and folder dialogs are COM objects of the shell.
+    const HRESULT com =
+        ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+    int status = 1;
+    {
+      frontend::win::TForm1 form(self, std::move(args));
+      // form.OpenLogEntry, the double click on a log entry, stays empty: the window has no
+      // preview of its own.
+      if (form.Show(SW_SHOWDEFAULT)) status = form.Run();
+    }
+    if (SUCCEEDED(com)) ::CoUninitialize();
+    return status;
+  });
+}

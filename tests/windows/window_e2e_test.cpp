@@ -1,0 +1,250 @@
+// The window Dotsweep.exe itself, as a user starts it: drawings with Japanese names and blanks
+// on its command line, a settings file beside it that chooses the destination folder. It must
+// convert them through its worker, log them, and close when asked, saving its settings.
+#include <windows.h>
+// After windows.h:
+#include <shellapi.h>
+#include <shlobj.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+#include "frontend/win/Unit1.h"
+#include "jww/JwwUnit.h"
+#include "platform/paths.h"
+#include "platform/win/wide.h"
+#include "settings/DatFile.h"
+#include "tests/drawing.h"
+#include "tests/installed.h"
+
+namespace {
+
+using namespace testsupport;
+namespace fs = std::filesystem;
+using platform::win::Narrow;
+using platform::win::Widen;
+
+// Under wine a window needs an X display; Windows itself always has a desktop.
+bool CanShowWindows() {
+  const bool wine = ::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "wine_get_version");
+  return !wine || ::GetEnvironmentVariableW(L"DISPLAY", nullptr, 0) > 1;  // more than its end
+}
+
+struct TFound {
+  DWORD pid;
+  HWND form = nullptr;
+};
+
+HWND FormOf(DWORD pid) {
+  TFound found{pid};
+  ::EnumWindows(
+      [](HWND w, LPARAM p) -> BOOL {
+        auto* f = reinterpret_cast<TFound*>(p);
+        DWORD owner = 0;
+        ::GetWindowThreadProcessId(w, &owner);
+        wchar_t cls[32] = {};
+        ::GetClassNameW(w, cls, 32);
+        if (owner != f->pid || std::wstring(cls) != L"TForm1") return TRUE;
+        f->form = w;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&found));
+  return found.form;
+}
+
+HWND ListBoxOf(HWND form) {
+  HWND list = nullptr;
+  ::EnumChildWindows(
+      form,
+      [](HWND w, LPARAM p) -> BOOL {
+        wchar_t cls[32] = {};
+        ::GetClassNameW(w, cls, 32);
+        if (_wcsicmp(cls, L"ListBox") != 0) return TRUE;
+        *reinterpret_cast<HWND*>(p) = w;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&list));
+  return list;
+}
+
+std::vector<std::string> Rows(HWND list) {
+  std::vector<std::string> rows;
+  const auto count = ::SendMessageW(list, LB_GETCOUNT, 0, 0);
+  for (LRESULT i = 0; i < count; ++i) {
+    std::wstring row(static_cast<size_t>(::SendMessageW(list, LB_GETTEXTLEN, i, 0)) + 1, L'\0');
+    row.resize(static_cast<size_t>(
+        ::SendMessageW(list, LB_GETTEXT, i, reinterpret_cast<LPARAM>(row.data()))));
+    rows.push_back(Narrow(row));
+  }
+  return rows;
+}
+
+void WriteDrawing(const fs::path& path) {
+  jww::TJwwData doc = NewDrawing(600);
+  jww::Append(doc, Point(1, 1, true));
+  jww::Append(doc, Point(2, 2, false));
+  jww::Append(doc, Line(0, 0, 10, 10));
+  doc.MakeBlockTree();
+  fs::create_directories(path.parent_path());
+  ASSERT_TRUE(doc.FileOut(path, 600));
+}
+
+TEST(Window, ConvertsTheCommandLinesDrawingsAndClosesWhenAsked) {
+  if (!CanShowWindows()) GTEST_SKIP() << "no display for wine's windows";
+  TInstalledWorker in;
+  fs::copy_file(DOTSWEEP_WINDOW, in.app / "Dotsweep.exe");
+  const fs::path out = in.Folder("結果 フォルダ");
+  settings::TDotsweepSettings s =
+      settings::FrontEndDefaults(platform::WithTrailingSeparator(in.app.string()));
+  s.rb1 = false;
+  s.rb4 = true;
+  s.ed1 = out.string();
+  ASSERT_TRUE(settings::WriteDatFile(in.SettingsFile(), s));
+  // Two drawings of one name from two folders: the second result is numbered.
+  const fs::path first = in.work / "図面" / "平面図 1.jww",
+                 second = in.work / "別 図面" / "平面図 1.jww";
+  WriteDrawing(first);
+  WriteDrawing(second);
+  WriteFile(in.work / "メモ.txt", "not a drawing");
+  const std::string before = ReadFile(first);
+
+  std::wstring line = L"\"" + (in.app / "Dotsweep.exe").wstring() + L"\" \"" + first.wstring() +
+                      L"\" \"" + (in.work / "メモ.txt").wstring() + L"\" \"" + second.wstring() +
+                      L"\"";
+  STARTUPINFOW si{};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi{};
+  ASSERT_TRUE(::CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                               in.work.wstring().c_str(), &si, &pi));
+  ::CloseHandle(pi.hThread);
+
+  // The batch is over once the log holds both entries.
+  const std::vector<std::string> expected = {
+      first.string(),  "→ " + (out / "平面図 1.jww").string(),   "\u3000…… 変換完了",
+      second.string(), "→ " + (out / "平面図 1~1.jww").string(), "\u3000…… 変換完了"};
+  HWND form = nullptr;
+  std::vector<std::string> rows;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (::WaitForSingleObject(pi.hProcess, 0) == WAIT_OBJECT_0) break;  // it must not end
+    if (!form) form = FormOf(pi.dwProcessId);
+    if (form) rows = Rows(ListBoxOf(form));
+    if (rows.size() >= expected.size()) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  ASSERT_NE(form, nullptr) << "the window never showed";
+  EXPECT_EQ(rows, expected);
+  wchar_t caption[64] = {};
+  ::GetWindowTextW(form, caption, 64);
+  EXPECT_EQ(Narrow(caption), "JWWファイル内の点データを削除 [Dotsweep] Ver.1.1");
+
+  // Asked to close, it closes, saving its settings.
+  fs::remove(in.SettingsFile());
+  ::PostMessageW(form, WM_CLOSE, 0, 0);
+  const DWORD waited = ::WaitForSingleObject(pi.hProcess, 60000);
+  if (waited != WAIT_OBJECT_0) ::TerminateProcess(pi.hProcess, 1);
+  DWORD status = 1;
+  ::GetExitCodeProcess(pi.hProcess, &status);
+  ::CloseHandle(pi.hProcess);
+  ASSERT_EQ(waited, WAIT_OBJECT_0) << "the window did not close";
+  EXPECT_EQ(status, 0u);
+  settings::TDotsweepSettings saved;
+  ASSERT_TRUE(settings::ReadDatFile(in.SettingsFile(), saved));
+  EXPECT_TRUE(saved.rb4);
+  EXPECT_EQ(saved.ed1, out.string());
+
+  // Every point gone from both results, the rest kept; the source untouched.
+  for (const fs::path& result : {out / "平面図 1.jww", out / "平面図 1~1.jww"}) {
+    jww::TJwwData doc;
+    ASSERT_TRUE(doc.FileIn(result)) << result.string();
+    EXPECT_EQ(doc.EntTenN, 0);
+    EXPECT_EQ(doc.EntLineN, 1);
+  }
+  EXPECT_EQ(ReadFile(first), before);
+  EXPECT_EQ(FilesIn(out).size(), 2u);
+  EXPECT_TRUE(in.Clean());
+}
+
+// What the shell hands a window for a drop: the paths, each ended by a zero, in UTF-16.
+HDROP MakeDrop(const std::vector<fs::path>& paths) {
+  std::wstring list;
+  for (const fs::path& p : paths) list += p.wstring() + L'\0';
+  list += L'\0';
+  HGLOBAL memory = ::GlobalAlloc(GHND, sizeof(DROPFILES) + list.size() * sizeof(wchar_t));
+  auto* drop = static_cast<DROPFILES*>(::GlobalLock(memory));
+  drop->pFiles = sizeof(DROPFILES);
+  drop->fWide = TRUE;
+  std::memcpy(reinterpret_cast<char*>(drop) + sizeof(DROPFILES), list.data(),
+              list.size() * sizeof(wchar_t));
+  ::GlobalUnlock(memory);
+  return static_cast<HDROP>(memory);
+}
+
+// Handles what waits for this thread's windows; false once the program is asked to quit.
+bool HandleMessages() {
+  MSG msg;
+  while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    if (msg.message == WM_QUIT) return false;
+    ::TranslateMessage(&msg);
+    ::DispatchMessageW(&msg);
+  }
+  return true;
+}
+
+// The window in this process: a drop of a drawing whose path is longer than any fixed buffer
+// of 512 characters, with a file and a folder that are no drawings; then a double click on
+// the log.
+TEST(Window, ADropTakesEveryPathWholeAndTheLogOpensItsEntries) {
+  if (!CanShowWindows()) GTEST_SKIP() << "no display for wine's windows";
+  TInstalledWorker in;
+  const fs::path out = in.Folder("出力");
+  settings::TDotsweepSettings s =
+      settings::FrontEndDefaults(platform::WithTrailingSeparator(in.app.string()));
+  s.rb1 = false;
+  s.rb4 = true;
+  s.ed1 = out.string();
+  ASSERT_TRUE(settings::WriteDatFile(in.SettingsFile(), s));
+  std::string deep = in.work.string();
+  for (int i = 0; deep.size() < 600; ++i)
+    deep += "\\図面 " + std::to_string(i) + std::string(40, 'x');
+  std::error_code ec;
+  fs::create_directories(fs::path(L"\\\\?\\" + fs::path(deep).native()), ec);
+  ASSERT_FALSE(ec) << ec.message();
+  const fs::path drawing = fs::path(deep) / "平面図 長い名前.jww";
+  WriteDrawing(drawing);
+  ASSERT_GT(drawing.wstring().size(), 600u);
+  WriteFile(in.work / "メモ.txt", "");
+
+  frontend::win::TForm1 form((in.app / "Dotsweep.exe").string(), {});
+  ASSERT_TRUE(form.Show(SW_SHOWNOACTIVATE));
+  ASSERT_TRUE(HandleMessages());
+  ::SendMessageW(form.Handle(), WM_DROPFILES,
+                 reinterpret_cast<WPARAM>(MakeDrop({in.work / "メモ.txt", drawing, in.work})), 0);
+  ASSERT_TRUE(HandleMessages());  // the batch runs once the drop has finished
+  const fs::path result = out / "平面図 長い名前.jww";
+  EXPECT_EQ(Rows(form.ListBox1), (std::vector<std::string>{drawing.string(), "→ " + result.string(),
+                                                           "\u3000…… 変換完了"}));
+  EXPECT_TRUE(fs::exists(result));
+
+  // A double click on any row of the entry hands its drawing to the window's hook.
+  std::vector<std::pair<std::string, std::string>> opened;
+  form.OpenLogEntry = [&](const std::string& src, const std::string& dst) {
+    opened.emplace_back(src, dst);
+  };
+  for (int row : {2, 0}) {
+    ::SendMessageW(form.ListBox1, LB_SETCURSEL, row, 0);
+    ::SendMessageW(form.Handle(), WM_COMMAND, MAKEWPARAM(::GetDlgCtrlID(form.ListBox1), LBN_DBLCLK),
+                   reinterpret_cast<LPARAM>(form.ListBox1));
+  }
+  const std::pair<std::string, std::string> entry{drawing.string(), result.string()};
+  EXPECT_EQ(opened, (std::vector<std::pair<std::string, std::string>>{entry, entry}));
+
+  ::PostMessageW(form.Handle(), WM_CLOSE, 0, 0);
+  EXPECT_FALSE(HandleMessages());
+  EXPECT_EQ(form.Handle(), nullptr);
+}
+
+}  // namespace
