@@ -21,3 +21,4 @@ dotsweep_windows_program(dotsweep-cli)
 # The worker is a window program, so no console window flashes up for each drawing of a
 # batch; the command-line tool stays a console program.
 set_target_properties(DotsweepSub PROPERTIES WIN32_EXECUTABLE ON)
+include(${PROJECT_SOURCE_DIR}/frontend/win/preview.cmake)
