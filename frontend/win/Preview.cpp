@@ -26,7 +26,9 @@ constexpr scene::TRgb kRemovedTemporary{255, 140, 0};
 constexpr scene::TRgb kRemovedReal{220, 0, 40};
 constexpr scene::TRgb kDesk{232, 232, 232};
 constexpr scene::TRgb kPaperEdge{128, 128, 128};
-constexpr double kMarkRadius = 6;  // pixels, whatever the zoom
+// Pixels, whatever the zoom. A temporary point's ring is the smaller and drawn last, so
+// that where a real and a temporary point coincide, both rings show.
+constexpr double kRealMarkRadius = 6, kTemporaryMarkRadius = 4;
 
 // GDI+ for the whole process: started on first use, shut down when the program ends.
 class TGdiplus {
@@ -315,7 +317,7 @@ class TPainter {
     if (at.X < visible_.x0 || at.X > visible_.x1 || at.Y < visible_.y0 || at.Y > visible_.y1)
       return;
     const scene::TRgb c = m.temporary ? kRemovedTemporary : kRemovedReal;
-    const auto r = static_cast<gp::REAL>(kMarkRadius);
+    const auto r = static_cast<gp::REAL>(m.temporary ? kTemporaryMarkRadius : kRealMarkRadius);
     gp::SolidBrush fill(C(c, 64));
     gp::Pen ring(C(c), 2);
     g_.FillEllipse(&fill, at.X - r, at.Y - r, 2 * r, 2 * r);
@@ -347,15 +349,18 @@ void DrawScene(gp::Graphics& g, const scene::TScene& s, const TView& v, int widt
   TPainter p(g, v, width, height);
   p.Paper(s);
   for (const auto& item : s.items) std::visit([&](const auto& x) { p.Draw(x); }, item);
-  for (const auto& item : s.items)
-    if (const auto* m = std::get_if<scene::TMarker>(&item); m && m->removed) p.Removed(*m);
+  for (bool temporary : {false, true})
+    for (const auto& item : s.items)
+      if (const auto* m = std::get_if<scene::TMarker>(&item);
+          m && m->removed && m->temporary == temporary)
+        p.Removed(*m);
 }
 
 // ---- The window -------------------------------------------------------------------------
 
 constexpr wchar_t kWindowClass[] = L"DotsweepPreview";
 constexpr wchar_t kPaneClass[] = L"DotsweepPreviewPane";
-constexpr int kGap = 8, kCaption = 24, kNote = 44, kUiFont = 13;
+constexpr int kGap = 8, kCaption = 24, kUiFont = 13, kNoteLine = kUiFont + 6;
 
 struct TNoteRun {
   std::wstring text;
@@ -377,6 +382,12 @@ struct TPane {
 struct TWindow {
   HWND hwnd = nullptr;
   std::vector<std::unique_ptr<TPane>> panes;
+  // The height under the panes: room for the longest note.
+  int NoteHeight() const {
+    size_t lines = 1;
+    for (const auto& p : panes) lines = std::max(lines, p->note.size());
+    return static_cast<int>(lines) * kNoteLine + 8;
+  }
 };
 
 void Fit(TPane& p) {
@@ -483,7 +494,7 @@ void Layout(TWindow& w) {
   GetClientRect(w.hwnd, &rc);
   const int n = static_cast<int>(w.panes.size());
   const int each = std::max(1, (static_cast<int>(rc.right) - kGap * (n + 1)) / n);
-  const int h = std::max(1, static_cast<int>(rc.bottom) - kCaption - kNote);
+  const int h = std::max(1, static_cast<int>(rc.bottom) - kCaption - w.NoteHeight());
   for (int i = 0; i < n; ++i)
     MoveWindow(w.panes[i]->hwnd, kGap + i * (each + kGap), kCaption, each, h, TRUE);
   InvalidateRect(w.hwnd, nullptr, FALSE);
@@ -504,12 +515,12 @@ void PaintTexts(TWindow& w, gp::Graphics& g, int width, int height) {
     gp::SolidBrush ink(C(scene::TRgb{32, 32, 32}));
     g.DrawString(p.caption.c_str(), static_cast<INT>(p.caption.size()), &font,
                  gp::RectF(x, 4, static_cast<gp::REAL>(each), kCaption - 4), &format, &ink);
-    auto y = static_cast<gp::REAL>(height - kNote + 3);
+    auto y = static_cast<gp::REAL>(height - w.NoteHeight() + 4);
     for (const auto& line : p.note) {
       gp::REAL at = x;
       for (const auto& run : line) {
         gp::SolidBrush brush(C(run.color));
-        const gp::RectF box(at, y, std::max<gp::REAL>(1, x + each - at), kUiFont + 6);
+        const gp::RectF box(at, y, std::max<gp::REAL>(1, x + each - at), kNoteLine);
         g.DrawString(run.text.c_str(), static_cast<INT>(run.text.size()), &font, box, &format,
                      &brush);
         gp::RectF used;
@@ -517,7 +528,7 @@ void PaintTexts(TWindow& w, gp::Graphics& g, int width, int height) {
                         &used);
         at += used.Width;
       }
-      y += kUiFont + 6;
+      y += kNoteLine;
     }
   }
 }

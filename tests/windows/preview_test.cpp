@@ -3,7 +3,9 @@
 // lines, and a zoom that keeps the point under the cursor in place.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 
@@ -37,12 +39,20 @@ bool AnyAround(const TImage& img, TPixel at, double r0, double r1,
   return false;
 }
 
-// A temporary point and a real one, far enough apart that their marks never meet.
-scene::TScene TwoPoints(int rg1, int rg2) {
+// A temporary point and a real one, far enough apart that their marks never meet, or on
+// one spot.
+scene::TScene TwoPoints(int rg1, int rg2, bool onOneSpot = false) {
   jww::TJwwData doc = NewDrawing(600);
   jww::Append(doc, Point(-20, 10, true));
-  jww::Append(doc, Point(30, -15, false));
+  jww::Append(doc, onOneSpot ? Point(-20, 10, false) : Point(30, -15, false));
   return scene::BuildScene(doc, {rg1, rg2});
+}
+
+// Where a removed point's ring is: a real point's outside a temporary one's.
+bool RingAround(const TImage& img, TPixel at, bool temporary) {
+  const double r = temporary ? 4 : 6;
+  return AnyAround(img, at, r - 0.5, r + 1,
+                   [&](TRgb p) { return Near(p, temporary ? kOrange : kRed); });
 }
 
 std::vector<scene::TMarker> Markers(const scene::TScene& s) {
@@ -80,11 +90,14 @@ TEST(WinPreview, MarksTheRemovedPointsInTheirColoursAndNothingElse) {
   struct TCase {
     int rg1, rg2;
     bool temporaryRemoved, realRemoved;
+    bool onOneSpot = false;
   };
   for (const TCase c : {TCase{1, 1, true, true}, TCase{0, 1, true, false},
-                        TCase{1, 0, false, false}, TCase{-1, 0, false, false}}) {
-    SCOPED_TRACE(testing::Message() << "rg1 " << c.rg1 << " rg2 " << c.rg2);
-    const scene::TScene s = TwoPoints(c.rg1, c.rg2);
+                        TCase{1, 0, false, false}, TCase{-1, 0, false, false},
+                        TCase{1, 1, true, true, true}, TCase{0, 1, true, false, true}}) {
+    SCOPED_TRACE(testing::Message()
+                 << "rg1 " << c.rg1 << " rg2 " << c.rg2 << (c.onOneSpot ? " on one spot" : ""));
+    const scene::TScene s = TwoPoints(c.rg1, c.rg2, c.onOneSpot);
     // Zoomed in, so that the marks are small beside the distance between the points.
     const TView v =
         frontend::win::ZoomAt(frontend::win::FitView(s, kW, kH), {kW / 2.0, kH / 2.0}, 4);
@@ -96,13 +109,15 @@ TEST(WinPreview, MarksTheRemovedPointsInTheirColoursAndNothingElse) {
       const TPixel at = frontend::win::ToPane(v, m.at);
       ASSERT_TRUE(at.x > 10 && at.x < kW - 10 && at.y > 10 && at.y < kH - 10);
       const bool removed = m.temporary ? c.temporaryRemoved : c.realRemoved;
-      const TRgb mine = m.temporary ? kOrange : kRed;
-      const TRgb other = m.temporary ? kRed : kOrange;
-      // The ring of a removed point, in its own colour and not the other one's.
-      EXPECT_EQ(AnyAround(img, at, 5, 7, [&](TRgb p) { return Near(p, mine); }), removed);
-      EXPECT_FALSE(AnyAround(img, at, 0, 9, [&](TRgb p) { return Near(p, other); }));
+      // The ring of a removed point, in its own colour and not the other one's; points on one
+      // spot show both rings.
+      EXPECT_EQ(RingAround(img, at, m.temporary), removed);
+      if (!c.onOneSpot) {
+        const TRgb other = m.temporary ? kRed : kOrange;
+        EXPECT_FALSE(AnyAround(img, at, 0, 9, [&](TRgb p) { return Near(p, other); }));
+      }
       // A kept point is drawn as itself: ink at its place, white where a ring would be.
-      if (!removed) {
+      if (!removed && !c.onOneSpot) {
         EXPECT_TRUE(AnyAround(img, at, 0, 1.5, [](TRgb p) { return !Near(p, kWhite, 8); }));
         EXPECT_FALSE(AnyAround(img, at, 5.5, 7, [](TRgb p) { return !Near(p, kWhite, 8); }));
       }
@@ -126,13 +141,13 @@ TEST(WinPreview, ZoomKeepsThePointUnderTheCursor) {
     // The picture agrees: the real point's ring stays under the cursor, the other moves
     // away from it by the factor.
     const TImage img = frontend::win::RenderScene(s, v, kW, kH);
-    EXPECT_TRUE(AnyAround(img, cursor, 5, 7, [](TRgb p) { return Near(p, kRed); }));
+    EXPECT_TRUE(RingAround(img, cursor, false));
     const TPixel was = frontend::win::ToPane(fitted, other),
                  moved = frontend::win::ToPane(v, other);
     EXPECT_NEAR(std::hypot(moved.x - cursor.x, moved.y - cursor.y),
                 factor * std::hypot(was.x - cursor.x, was.y - cursor.y), 1e-6);
     if (moved.x > 8 && moved.x < kW - 8 && moved.y > 8 && moved.y < kH - 8) {
-      EXPECT_TRUE(AnyAround(img, moved, 5, 7, [](TRgb p) { return Near(p, kOrange); }));
+      EXPECT_TRUE(RingAround(img, moved, true));
     }
   }
 }
@@ -174,6 +189,39 @@ TEST(WinPreview, TextsRunFromTheirStartAlongTheirAngle) {
       EXPECT_LT(ink[q], 20) << "quadrant " << q;
     }
   }
+}
+
+// Every real drawing: its paper in view and a ring of the right colour at each removed point
+// that stands clear of the others.
+TEST(WinPreview, RealDrawingsShowEachRemovedPoint) {
+  const auto files = CorpusFiles();
+  if (files.empty()) GTEST_SKIP() << "no corpus";
+  constexpr int w = 800, h = 600;
+  size_t checked = 0;
+  for (const auto& f : files) {
+    SCOPED_TRACE(f.filename().string());
+    jww::TJwwData doc;
+    ASSERT_TRUE(doc.FileIn(f)) << doc.FailureText();
+    const scene::TScene s = scene::BuildScene(doc, {1, 1});
+    const TView v = frontend::win::FitView(s, w, h);
+    const TImage img = frontend::win::RenderScene(s, v, w, h);
+    ASSERT_EQ(img.width, w);
+    EXPECT_TRUE(Near(img.At(2, 2), kDesk, 2) || Near(img.At(w - 3, h - 3), kDesk, 2));
+    std::vector<std::pair<TPixel, bool>> rings;
+    for (const auto& m : Markers(s))
+      if (m.removed) rings.emplace_back(frontend::win::ToPane(v, m.at), m.temporary);
+    for (const auto& [at, temporary] : rings) {
+      // Rings on one spot show both; rings that merely overlap may hide each other.
+      const bool alone = std::none_of(rings.begin(), rings.end(), [&](const auto& o) {
+        const double d = std::hypot(o.first.x - at.x, o.first.y - at.y);
+        return d > 0.2 && d < 16;
+      });
+      if (!alone || at.x < 8 || at.y < 8 || at.x > w - 8 || at.y > h - 8) continue;
+      EXPECT_TRUE(RingAround(img, at, temporary)) << at.x << "," << at.y;
+      ++checked;
+    }
+  }
+  std::printf("checked %zu rings\n", checked);
 }
 
 }  // namespace
