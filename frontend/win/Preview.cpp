@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <numbers>
 #include <optional>
 
 #include "jww/JwwUnit.h"
@@ -175,6 +176,20 @@ std::vector<gp::PointF> ClipPolygon(const TClip& c, std::vector<gp::PointF> pts)
   return pts;
 }
 
+// A circle as a polygon fine enough to look round: some GDI+ implementations flatten small
+// ellipses into visible corners.
+std::vector<gp::PointF> Circle(gp::PointF at, gp::REAL r) {
+  const int n = std::clamp(static_cast<int>(r * 2) + 16, 16, 256);
+  std::vector<gp::PointF> pts;
+  pts.reserve(n);
+  for (int k = 0; k < n; ++k) {
+    const double a = 2 * std::numbers::pi * k / n;
+    pts.emplace_back(static_cast<gp::REAL>(at.X + r * std::cos(a)),
+                     static_cast<gp::REAL>(at.Y + r * std::sin(a)));
+  }
+  return pts;
+}
+
 gp::RectF Bounds(const std::vector<gp::PointF>& pts) {
   gp::REAL x0 = pts[0].X, y0 = pts[0].Y, x1 = x0, y1 = y0;
   for (const auto& p : pts) {
@@ -307,7 +322,8 @@ class TPainter {
       g_.DrawLine(&pen, at.X, at.Y - r - 1, at.X, at.Y + r + 1);
     } else {
       gp::SolidBrush brush(C(m.color));
-      g_.FillEllipse(&brush, at.X - r, at.Y - r, 2 * r, 2 * r);
+      const auto circle = Circle(at, r);
+      g_.FillPolygon(&brush, circle.data(), static_cast<INT>(circle.size()));
     }
   }
 
@@ -320,8 +336,9 @@ class TPainter {
     const auto r = static_cast<gp::REAL>(m.temporary ? kTemporaryMarkRadius : kRealMarkRadius);
     gp::SolidBrush fill(C(c, 64));
     gp::Pen ring(C(c), 2);
-    g_.FillEllipse(&fill, at.X - r, at.Y - r, 2 * r, 2 * r);
-    g_.DrawEllipse(&ring, at.X - r, at.Y - r, 2 * r, 2 * r);
+    const auto circle = Circle(at, r);
+    g_.FillPolygon(&fill, circle.data(), static_cast<INT>(circle.size()));
+    g_.DrawPolygon(&ring, circle.data(), static_cast<INT>(circle.size()));
   }
 
  private:
