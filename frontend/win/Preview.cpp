@@ -5,7 +5,6 @@
 #include <gdiplus.h>
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <filesystem>
 #include <map>
@@ -109,21 +108,49 @@ class TFamilies {
 };
 
 // GDI+ draws in single precision and slows down on coordinates far outside the pane, so
-// what reaches far out at a high zoom is cut to a band around the pane first.
+// what reaches far out at a high zoom is cut, in double precision, to a band around the pane
+// first.
 struct TClip {
   double x0, y0, x1, y1;
-  bool Contains(const gp::RectF& r) const {
-    return r.X >= x0 && r.Y >= y0 && r.X + r.Width <= x1 && r.Y + r.Height <= y1;
-  }
+  // False for a point that is not a number.
+  bool Sees(TPixel p) const { return p.x >= x0 && p.x <= x1 && p.y >= y0 && p.y <= y1; }
+  TClip Grown(double by) const { return {x0 - by, y0 - by, x1 + by, y1 + by}; }
 };
 
+struct TBox {
+  double x0, y0, x1, y1;
+  bool Within(const TClip& c) const { return x0 >= c.x0 && y0 >= c.y0 && x1 <= c.x1 && y1 <= c.y1; }
+  bool Meets(const TClip& c) const { return x0 <= c.x1 && y0 <= c.y1 && x1 >= c.x0 && y1 >= c.y0; }
+};
+
+TBox Bounds(const std::vector<TPixel>& pts) {
+  TBox b{pts[0].x, pts[0].y, pts[0].x, pts[0].y};
+  for (const auto& p : pts) {
+    b.x0 = std::min(b.x0, p.x), b.x1 = std::max(b.x1, p.x);
+    b.y0 = std::min(b.y0, p.y), b.y1 = std::max(b.y1, p.y);
+  }
+  return b;
+}
+
+gp::PointF F(TPixel p) {
+  return gp::PointF(static_cast<gp::REAL>(p.x), static_cast<gp::REAL>(p.y));
+}
+
+std::vector<gp::PointF> F(const std::vector<TPixel>& pts) {
+  std::vector<gp::PointF> out;
+  out.reserve(pts.size());
+  for (const auto& p : pts) out.push_back(F(p));
+  return out;
+}
+
 // Liang–Barsky: the part of segment a–b inside the clip, if any.
-bool ClipSegment(const TClip& c, gp::PointF& a, gp::PointF& b) {
+bool ClipSegment(const TClip& c, TPixel& a, TPixel& b) {
   double t0 = 0, t1 = 1;
-  const double dx = b.X - a.X, dy = b.Y - a.Y;
+  const double dx = b.x - a.x, dy = b.y - a.y;
   const double p[4] = {-dx, dx, -dy, dy};
-  const double q[4] = {a.X - c.x0, c.x1 - a.X, a.Y - c.y0, c.y1 - a.Y};
+  const double q[4] = {a.x - c.x0, c.x1 - a.x, a.y - c.y0, c.y1 - a.y};
   for (int i = 0; i < 4; ++i) {
+    if (!std::isfinite(q[i])) return false;
     if (p[i] == 0) {
       if (q[i] < 0) return false;
       continue;
@@ -133,21 +160,21 @@ bool ClipSegment(const TClip& c, gp::PointF& a, gp::PointF& b) {
       t0 = std::max(t0, t);
     else
       t1 = std::min(t1, t);
-    if (t0 > t1) return false;
+    if (!(t0 <= t1)) return false;
   }
-  const gp::PointF from = a;
-  a = gp::PointF(static_cast<gp::REAL>(from.X + t0 * dx), static_cast<gp::REAL>(from.Y + t0 * dy));
-  b = gp::PointF(static_cast<gp::REAL>(from.X + t1 * dx), static_cast<gp::REAL>(from.Y + t1 * dy));
+  const TPixel from = a;
+  a = {from.x + t0 * dx, from.y + t0 * dy};
+  b = {from.x + t1 * dx, from.y + t1 * dy};
   return true;
 }
 
 // Sutherland–Hodgman: a polygon cut to the clip.
-std::vector<gp::PointF> ClipPolygon(const TClip& c, std::vector<gp::PointF> pts) {
+std::vector<TPixel> ClipPolygon(const TClip& c, std::vector<TPixel> pts) {
   auto cut = [&](auto inside, auto cross) {
-    std::vector<gp::PointF> out;
+    std::vector<TPixel> out;
     for (size_t i = 0; i < pts.size(); ++i) {
-      const gp::PointF& a = pts[(i + pts.size() - 1) % pts.size()];
-      const gp::PointF& b = pts[i];
+      const TPixel& a = pts[(i + pts.size() - 1) % pts.size()];
+      const TPixel& b = pts[i];
       if (inside(b)) {
         if (!inside(a)) out.push_back(cross(a, b));
         out.push_back(b);
@@ -158,49 +185,33 @@ std::vector<gp::PointF> ClipPolygon(const TClip& c, std::vector<gp::PointF> pts)
     pts = std::move(out);
   };
   auto atX = [](double x) {
-    return [x](gp::PointF a, gp::PointF b) {
-      const double t = (x - a.X) / (b.X - a.X);
-      return gp::PointF(static_cast<gp::REAL>(x), static_cast<gp::REAL>(a.Y + t * (b.Y - a.Y)));
+    return [x](TPixel a, TPixel b) {
+      return TPixel{x, a.y + (x - a.x) / (b.x - a.x) * (b.y - a.y)};
     };
   };
   auto atY = [](double y) {
-    return [y](gp::PointF a, gp::PointF b) {
-      const double t = (y - a.Y) / (b.Y - a.Y);
-      return gp::PointF(static_cast<gp::REAL>(a.X + t * (b.X - a.X)), static_cast<gp::REAL>(y));
+    return [y](TPixel a, TPixel b) {
+      return TPixel{a.x + (y - a.y) / (b.y - a.y) * (b.x - a.x), y};
     };
   };
-  cut([&](gp::PointF p) { return p.X >= c.x0; }, atX(c.x0));
-  cut([&](gp::PointF p) { return p.X <= c.x1; }, atX(c.x1));
-  cut([&](gp::PointF p) { return p.Y >= c.y0; }, atY(c.y0));
-  cut([&](gp::PointF p) { return p.Y <= c.y1; }, atY(c.y1));
+  cut([&](TPixel p) { return p.x >= c.x0; }, atX(c.x0));
+  cut([&](TPixel p) { return p.x <= c.x1; }, atX(c.x1));
+  cut([&](TPixel p) { return p.y >= c.y0; }, atY(c.y0));
+  cut([&](TPixel p) { return p.y <= c.y1; }, atY(c.y1));
   return pts;
 }
 
 // A circle as a polygon fine enough to look round: some GDI+ implementations flatten small
 // ellipses into visible corners.
-std::vector<gp::PointF> Circle(gp::PointF at, gp::REAL r) {
+std::vector<gp::PointF> Circle(TPixel at, double r) {
   const int n = std::clamp(static_cast<int>(r * 2) + 16, 16, 256);
   std::vector<gp::PointF> pts;
   pts.reserve(n);
   for (int k = 0; k < n; ++k) {
     const double a = 2 * std::numbers::pi * k / n;
-    pts.emplace_back(static_cast<gp::REAL>(at.X + r * std::cos(a)),
-                     static_cast<gp::REAL>(at.Y + r * std::sin(a)));
+    pts.push_back(F({at.x + r * std::cos(a), at.y + r * std::sin(a)}));
   }
   return pts;
-}
-
-gp::RectF Bounds(const std::vector<gp::PointF>& pts) {
-  gp::REAL x0 = pts[0].X, y0 = pts[0].Y, x1 = x0, y1 = y0;
-  for (const auto& p : pts) {
-    x0 = std::min(x0, p.X), x1 = std::max(x1, p.X);
-    y0 = std::min(y0, p.Y), y1 = std::max(y1, p.Y);
-  }
-  return gp::RectF(x0, y0, x1 - x0, y1 - y0);
-}
-
-bool Overlaps(const gp::RectF& r, const TClip& c) {
-  return r.X <= c.x1 && r.Y <= c.y1 && r.X + r.Width >= c.x0 && r.Y + r.Height >= c.y0;
 }
 
 class TPainter {
@@ -209,73 +220,75 @@ class TPainter {
       : g_(g),
         v_(v),
         visible_{-50.0, -50.0, width + 50.0, height + 50.0},
-        band_{-2000.0, -2000.0, width + 2000.0, height + 2000.0} {}
+        band_(visible_.Grown(2000)) {}
 
-  gp::PointF P(const scene::TPt& p) const {
-    const TPixel q = ToPane(v_, p);
-    return gp::PointF(static_cast<gp::REAL>(q.x), static_cast<gp::REAL>(q.y));
-  }
+  TPixel P(const scene::TPt& p) const { return ToPane(v_, p); }
 
   void Paper(const scene::TScene& s) {
     g_.Clear(C(kDesk));
     if (!(s.paperWidth > 0 && s.paperHeight > 0)) return;
-    gp::PointF a = P({-s.paperWidth / 2, s.paperHeight / 2});
-    gp::PointF b = P({s.paperWidth / 2, -s.paperHeight / 2});
+    TPixel a = P({-s.paperWidth / 2, s.paperHeight / 2});
+    TPixel b = P({s.paperWidth / 2, -s.paperHeight / 2});
+    if (!TBox{a.x, a.y, b.x, b.y}.Meets(visible_)) return;
     // The paper's edges far outside the pane are pulled in to the band, out of sight.
-    auto pull = [&](gp::REAL v, double lo, double hi) {
-      return static_cast<gp::REAL>(std::clamp(static_cast<double>(v), lo, hi));
-    };
-    a = gp::PointF(pull(a.X, band_.x0, band_.x1), pull(a.Y, band_.y0, band_.y1));
-    b = gp::PointF(pull(b.X, band_.x0, band_.x1), pull(b.Y, band_.y0, band_.y1));
+    a = {std::clamp(a.x, band_.x0, band_.x1), std::clamp(a.y, band_.y0, band_.y1)};
+    b = {std::clamp(b.x, band_.x0, band_.x1), std::clamp(b.y, band_.y0, band_.y1)};
+    const auto x = static_cast<gp::REAL>(a.x), y = static_cast<gp::REAL>(a.y);
+    const auto w = static_cast<gp::REAL>(b.x - a.x), h = static_cast<gp::REAL>(b.y - a.y);
     gp::SolidBrush paper(C(s.background));
-    g_.FillRectangle(&paper, a.X, a.Y, b.X - a.X, b.Y - a.Y);
+    g_.FillRectangle(&paper, x, y, w, h);
     gp::Pen edge(C(kPaperEdge), 1);
-    g_.DrawRectangle(&edge, a.X, a.Y, b.X - a.X, b.Y - a.Y);
+    g_.DrawRectangle(&edge, x, y, w, h);
   }
 
   void Draw(const scene::TPolyline& l) {
     if (l.pts.size() < 2) return;
-    std::vector<gp::PointF> pts;
+    std::vector<TPixel> pts;
     pts.reserve(l.pts.size() + 1);
     for (const auto& p : l.pts) pts.push_back(P(p));
-    const gp::RectF box = Bounds(pts);
-    if (!Overlaps(box, visible_)) return;
+    const TBox box = Bounds(pts);
+    if (!box.Meets(visible_)) return;
     const double w = std::max(1.0, l.stroke.width * v_.scale);
     gp::Pen pen(C(l.stroke.color), static_cast<gp::REAL>(w));
     pen.SetLineCap(gp::LineCapRound, gp::LineCapRound, gp::DashCapRound);
     pen.SetLineJoin(gp::LineJoinRound);
-    if (!l.stroke.dash.empty()) {
+    double period = 0;
+    for (double d : l.stroke.dash) period += d * v_.scale;
+    // A pattern finer than a pixel or two cannot be seen; it is drawn solid.
+    if (period >= 2) {
       // GDI+ measures dashes in pen widths.
       std::vector<gp::REAL> dashes;
       for (double d : l.stroke.dash)
         dashes.push_back(static_cast<gp::REAL>(std::max(0.01, d * v_.scale / w)));
       pen.SetDashPattern(dashes.data(), static_cast<INT>(dashes.size()));
     }
-    if (band_.Contains(box)) {
+    if (box.Within(band_)) {
+      const std::vector<gp::PointF> f = F(pts);
       if (l.closed)
-        g_.DrawPolygon(&pen, pts.data(), static_cast<INT>(pts.size()));
+        g_.DrawPolygon(&pen, f.data(), static_cast<INT>(f.size()));
       else
-        g_.DrawLines(&pen, pts.data(), static_cast<INT>(pts.size()));
+        g_.DrawLines(&pen, f.data(), static_cast<INT>(f.size()));
       return;
     }
     if (l.closed) pts.push_back(pts.front());
     for (size_t k = 1; k < pts.size(); ++k) {
-      gp::PointF a = pts[k - 1], b = pts[k];
-      if (ClipSegment(band_, a, b)) g_.DrawLine(&pen, a, b);
+      TPixel a = pts[k - 1], b = pts[k];
+      if (ClipSegment(band_, a, b)) g_.DrawLine(&pen, F(a), F(b));
     }
   }
 
   void Draw(const scene::TFill& f) {
     if (f.pts.size() < 3) return;
-    std::vector<gp::PointF> pts;
+    std::vector<TPixel> pts;
     pts.reserve(f.pts.size());
     for (const auto& p : f.pts) pts.push_back(P(p));
-    const gp::RectF box = Bounds(pts);
-    if (!Overlaps(box, visible_)) return;
-    if (!band_.Contains(box)) pts = ClipPolygon(band_, std::move(pts));
+    const TBox box = Bounds(pts);
+    if (!box.Meets(visible_)) return;
+    if (!box.Within(band_)) pts = ClipPolygon(band_, std::move(pts));
     if (pts.size() < 3) return;
     gp::SolidBrush brush(C(f.color));
-    g_.FillPolygon(&brush, pts.data(), static_cast<INT>(pts.size()));
+    const std::vector<gp::PointF> poly = F(pts);
+    g_.FillPolygon(&brush, poly.data(), static_cast<INT>(poly.size()));
   }
 
   void Draw(const scene::TLabel& t) {
@@ -283,12 +296,10 @@ class TPainter {
     if (t.text.empty() || !(px >= 1) || px > 5000) return;
     const std::wstring text = platform::win::Widen(jww::StripCtrl(t.text));
     if (text.empty()) return;
-    const gp::PointF at = P(t.at);
+    const TPixel at = P(t.at);
     // A line of text reaches no further than its stated length or a wide glyph per character.
     const double reach = std::max(t.length * v_.scale, px * 1.2 * (text.size() + 1));
-    if (at.X < visible_.x0 - reach || at.X > visible_.x1 + reach || at.Y < visible_.y0 - reach ||
-        at.Y > visible_.y1 + reach)
-      return;
+    if (!visible_.Grown(reach).Sees(at)) return;
     const gp::FontFamily* family = families_.Get(t.font);
     gp::Font font(family, static_cast<gp::REAL>(px), gp::FontStyleRegular, gp::UnitPixel);
     if (font.GetLastStatus() != gp::Ok) return;
@@ -299,7 +310,7 @@ class TPainter {
     const UINT16 em = family->GetEmHeight(gp::FontStyleRegular);
     const double ascent = em ? px * family->GetCellAscent(gp::FontStyleRegular) / em : px * 0.88;
     const gp::GraphicsState saved = g_.Save();
-    g_.TranslateTransform(at.X, at.Y);
+    g_.TranslateTransform(static_cast<gp::REAL>(at.x), static_cast<gp::REAL>(at.y));
     g_.RotateTransform(static_cast<gp::REAL>(-t.angle));
     if (t.length > 0 && box.Width > 0)
       g_.ScaleTransform(static_cast<gp::REAL>(t.length * v_.scale / box.Width), 1);
@@ -311,15 +322,14 @@ class TPainter {
 
   void Draw(const scene::TMarker& m) {
     if (m.removed) return;  // marked over everything afterwards
-    const gp::PointF at = P(m.at);
-    if (at.X < visible_.x0 || at.X > visible_.x1 || at.Y < visible_.y0 || at.Y > visible_.y1)
-      return;
-    const auto r = static_cast<gp::REAL>(std::max(1.5, std::min(m.radius * v_.scale, 1000.0)));
+    const TPixel at = P(m.at);
+    if (!visible_.Sees(at)) return;
+    const double r = std::max(1.5, std::min(m.radius * v_.scale, 1000.0));
     if (m.temporary) {
       // A temporary point as Jw_cad shows it: a small cross.
       gp::Pen pen(C(m.color), 1);
-      g_.DrawLine(&pen, at.X - r - 1, at.Y, at.X + r + 1, at.Y);
-      g_.DrawLine(&pen, at.X, at.Y - r - 1, at.X, at.Y + r + 1);
+      g_.DrawLine(&pen, F({at.x - r - 1, at.y}), F({at.x + r + 1, at.y}));
+      g_.DrawLine(&pen, F({at.x, at.y - r - 1}), F({at.x, at.y + r + 1}));
     } else {
       gp::SolidBrush brush(C(m.color));
       const auto circle = Circle(at, r);
@@ -329,11 +339,10 @@ class TPainter {
 
   // The sweep's mark on a removed point: a ring of fixed size on the screen, over everything.
   void Removed(const scene::TMarker& m) {
-    const gp::PointF at = P(m.at);
-    if (at.X < visible_.x0 || at.X > visible_.x1 || at.Y < visible_.y0 || at.Y > visible_.y1)
-      return;
+    const TPixel at = P(m.at);
+    if (!visible_.Sees(at)) return;
     const scene::TRgb c = m.temporary ? kRemovedTemporary : kRemovedReal;
-    const auto r = static_cast<gp::REAL>(m.temporary ? kTemporaryMarkRadius : kRealMarkRadius);
+    const double r = m.temporary ? kTemporaryMarkRadius : kRealMarkRadius;
     gp::SolidBrush fill(C(c, 64));
     gp::Pen ring(C(c), 2);
     const auto circle = Circle(at, r);

@@ -152,6 +152,33 @@ TEST(WinPreview, ZoomKeepsThePointUnderTheCursor) {
   }
 }
 
+// At the deepest zoom a line and a fill that reach far beyond the pane still cross it where
+// they should (they are cut to the pane before GDI+ sees them).
+TEST(WinPreview, DeepZoomStillShowsWhatCrossesThePane) {
+  scene::TScene s;
+  s.paperWidth = 420, s.paperHeight = 297;
+  constexpr TRgb kBlue{0, 0, 255};
+  scene::TPolyline line;
+  line.pts = {{-200, 0}, {200, 0}};
+  line.stroke.color = kRed, line.stroke.width = 0.0001;
+  scene::TFill fill;
+  fill.pts = {{-100, -100}, {100, -100}, {100, -0.005}, {-100, -0.005}};
+  fill.color = kBlue;
+  s.items.emplace_back(line);
+  s.items.emplace_back(fill);
+  const TView v{1e4, kW / 2.0, kH / 2.0};
+  const TImage img = frontend::win::RenderScene(s, v, kW, kH);
+  auto redAt = [&](int x) {
+    return Near(img.At(x, kH / 2), kRed, 60) || Near(img.At(x, kH / 2 - 1), kRed, 60);
+  };
+  EXPECT_TRUE(redAt(5));
+  EXPECT_TRUE(redAt(kW / 2));
+  EXPECT_TRUE(redAt(kW - 5));
+  EXPECT_TRUE(Near(img.At(kW / 2, kH / 2 + 25), kWhite, 2));
+  EXPECT_TRUE(Near(img.At(5, kH - 5), kBlue, 2));
+  EXPECT_TRUE(Near(img.At(kW - 5, kH / 2 + 60), kBlue, 2));
+}
+
 // Texts stand on their base line and turn with their angle; Japanese texts draw too.
 TEST(WinPreview, TextsRunFromTheirStartAlongTheirAngle) {
   struct TCase {
