@@ -216,9 +216,10 @@ std::vector<gp::PointF> Circle(TPixel at, double r) {
 
 class TPainter {
  public:
-  TPainter(gp::Graphics& g, const TView& v, int width, int height)
+  TPainter(gp::Graphics& g, const TView& v, int width, int height, double ui)
       : g_(g),
         v_(v),
+        ui_(ui),
         visible_{-50.0, -50.0, width + 50.0, height + 50.0},
         band_(visible_.Grown(2000)) {}
 
@@ -342,9 +343,9 @@ class TPainter {
     const TPixel at = P(m.at);
     if (!visible_.Sees(at)) return;
     const scene::TRgb c = m.temporary ? kRemovedTemporary : kRemovedReal;
-    const double r = m.temporary ? kTemporaryMarkRadius : kRealMarkRadius;
+    const double r = (m.temporary ? kTemporaryMarkRadius : kRealMarkRadius) * ui_;
     gp::SolidBrush fill(C(c, 64));
-    gp::Pen ring(C(c), 2);
+    gp::Pen ring(C(c), static_cast<gp::REAL>(2 * ui_));
     const auto circle = Circle(at, r);
     g_.FillPolygon(&fill, circle.data(), static_cast<INT>(circle.size()));
     g_.DrawPolygon(&ring, circle.data(), static_cast<INT>(circle.size()));
@@ -363,16 +364,18 @@ class TPainter {
 
   gp::Graphics& g_;
   TView v_;
+  double ui_;  // pixels per pixel of a 96-dpi screen, for the sweep's marks
   TClip visible_, band_;
   TFamilies families_;
   std::unique_ptr<gp::StringFormat> format_;
 };
 
-void DrawScene(gp::Graphics& g, const scene::TScene& s, const TView& v, int width, int height) {
+void DrawScene(gp::Graphics& g, const scene::TScene& s, const TView& v, int width, int height,
+               double ui) {
   g.SetSmoothingMode(gp::SmoothingModeAntiAlias);
   g.SetPixelOffsetMode(gp::PixelOffsetModeHalf);
   g.SetTextRenderingHint(gp::TextRenderingHintAntiAlias);
-  TPainter p(g, v, width, height);
+  TPainter p(g, v, width, height, ui);
   p.Paper(s);
   for (const auto& item : s.items) std::visit([&](const auto& x) { p.Draw(x); }, item);
   for (bool temporary : {false, true})
@@ -386,6 +389,7 @@ void DrawScene(gp::Graphics& g, const scene::TScene& s, const TView& v, int widt
 
 constexpr wchar_t kWindowClass[] = L"DotsweepPreview";
 constexpr wchar_t kPaneClass[] = L"DotsweepPreviewPane";
+// Sizes on a 96-dpi screen; a window on a denser one scales them.
 constexpr int kGap = 8, kCaption = 24, kUiFont = 13, kNoteLine = kUiFont + 6;
 
 struct TNoteRun {
@@ -399,6 +403,7 @@ struct TPane {
   TView view;
   bool fitted = false;  // the view is the fitted one: a resize fits again
   int width = 0, height = 0;
+  double ui = 1;
   bool dragging = false;
   POINT dragFrom{};
   std::wstring caption;
@@ -408,11 +413,13 @@ struct TPane {
 struct TWindow {
   HWND hwnd = nullptr;
   std::vector<std::unique_ptr<TPane>> panes;
+  double ui = 1;  // the screen's pixels per pixel at 96 dpi
+  int S(double v) const { return static_cast<int>(std::lround(v * ui)); }
   // The height under the panes: room for the longest note.
   int NoteHeight() const {
     size_t lines = 1;
     for (const auto& p : panes) lines = std::max(lines, p->note.size());
-    return static_cast<int>(lines) * kNoteLine + 8;
+    return S(static_cast<double>(lines) * kNoteLine + 8);
   }
 };
 
@@ -459,7 +466,7 @@ LRESULT CALLBACK PaneProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_PAINT:
       PaintBuffered(hwnd, [&](gp::Graphics& g, int w, int h) {
         if (p->scene)
-          DrawScene(g, *p->scene, p->view, w, h);
+          DrawScene(g, *p->scene, p->view, w, h, p->ui);
         else
           g.Clear(C(kDesk));
       });
@@ -519,10 +526,11 @@ void Layout(TWindow& w) {
   RECT rc;
   GetClientRect(w.hwnd, &rc);
   const int n = static_cast<int>(w.panes.size());
-  const int each = std::max(1, (static_cast<int>(rc.right) - kGap * (n + 1)) / n);
-  const int h = std::max(1, static_cast<int>(rc.bottom) - kCaption - w.NoteHeight());
+  const int gap = w.S(kGap), top = w.S(kCaption);
+  const int each = std::max(1, (static_cast<int>(rc.right) - gap * (n + 1)) / n);
+  const int h = std::max(1, static_cast<int>(rc.bottom) - top - w.NoteHeight());
   for (int i = 0; i < n; ++i)
-    MoveWindow(w.panes[i]->hwnd, kGap + i * (each + kGap), kCaption, each, h, TRUE);
+    MoveWindow(w.panes[i]->hwnd, gap + i * (each + gap), top, each, h, TRUE);
   InvalidateRect(w.hwnd, nullptr, FALSE);
 }
 
@@ -530,23 +538,28 @@ void PaintTexts(TWindow& w, gp::Graphics& g, int width, int height) {
   g.Clear(C(scene::TRgb{240, 240, 240}));
   g.SetTextRenderingHint(gp::TextRenderingHintAntiAliasGridFit);
   TFamilies families;
-  gp::Font font(families.Ui(), kUiFont, gp::FontStyleRegular, gp::UnitPixel);
+  gp::Font font(families.Ui(), static_cast<gp::REAL>(w.S(kUiFont)), gp::FontStyleRegular,
+                gp::UnitPixel);
+  const int gap = w.S(kGap);
+  const auto line = static_cast<gp::REAL>(w.S(kNoteLine));
   gp::StringFormat format(gp::StringFormatFlagsNoWrap | gp::StringFormatFlagsMeasureTrailingSpaces);
   format.SetTrimming(gp::StringTrimmingEllipsisPath);
   const int n = static_cast<int>(w.panes.size());
-  const int each = std::max(1, (width - kGap * (n + 1)) / n);
+  const int each = std::max(1, (width - gap * (n + 1)) / n);
   for (int i = 0; i < n; ++i) {
     const TPane& p = *w.panes[i];
-    const auto x = static_cast<gp::REAL>(kGap + i * (each + kGap));
+    const auto x = static_cast<gp::REAL>(gap + i * (each + gap));
     gp::SolidBrush ink(C(scene::TRgb{32, 32, 32}));
     g.DrawString(p.caption.c_str(), static_cast<INT>(p.caption.size()), &font,
-                 gp::RectF(x, 4, static_cast<gp::REAL>(each), kCaption - 4), &format, &ink);
-    auto y = static_cast<gp::REAL>(height - w.NoteHeight() + 4);
-    for (const auto& line : p.note) {
+                 gp::RectF(x, static_cast<gp::REAL>(w.S(4)), static_cast<gp::REAL>(each),
+                           static_cast<gp::REAL>(w.S(kCaption - 4))),
+                 &format, &ink);
+    auto y = static_cast<gp::REAL>(height - w.NoteHeight() + w.S(4));
+    for (const auto& runs : p.note) {
       gp::REAL at = x;
-      for (const auto& run : line) {
+      for (const auto& run : runs) {
         gp::SolidBrush brush(C(run.color));
-        const gp::RectF box(at, y, std::max<gp::REAL>(1, x + each - at), kNoteLine);
+        const gp::RectF box(at, y, std::max<gp::REAL>(1, x + each - at), line);
         g.DrawString(run.text.c_str(), static_cast<INT>(run.text.size()), &font, box, &format,
                      &brush);
         gp::RectF used;
@@ -554,7 +567,7 @@ void PaintTexts(TWindow& w, gp::Graphics& g, int width, int height) {
                         &used);
         at += used.Width;
       }
-      y += kNoteLine;
+      y += line;
     }
   }
 }
@@ -562,7 +575,9 @@ void PaintTexts(TWindow& w, gp::Graphics& g, int width, int height) {
 LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   auto* w = reinterpret_cast<TWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
   if (msg == WM_NCCREATE) {
-    w = static_cast<TWindow*>(reinterpret_cast<CREATESTRUCTW*>(lp)->lpCreateParams);
+    // The window takes its state over from the opener; WM_NCDESTROY deletes it.
+    w = static_cast<std::unique_ptr<TWindow>*>(reinterpret_cast<CREATESTRUCTW*>(lp)->lpCreateParams)
+            ->release();
     w->hwnd = hwnd;
     SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(w));
   }
@@ -577,7 +592,7 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       Layout(*w);
       return 0;
     case WM_GETMINMAXINFO:
-      reinterpret_cast<MINMAXINFO*>(lp)->ptMinTrackSize = {360, 260};
+      reinterpret_cast<MINMAXINFO*>(lp)->ptMinTrackSize = {w->S(360), w->S(260)};
       return 0;
     case WM_ERASEBKGND:
       return 1;
@@ -589,9 +604,8 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       // The pane under the cursor zooms, whichever window has the focus.
       const POINT screen{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
       for (auto& p : w->panes) {
-        RECT r;
-        GetWindowRect(p->hwnd, &r);
-        if (!p->scene || !PtInRect(&r, screen)) continue;
+        RECT r{};
+        if (!p->scene || !GetWindowRect(p->hwnd, &r) || !PtInRect(&r, screen)) continue;
         POINT at = screen;
         ScreenToClient(p->hwnd, &at);
         const double steps = GET_WHEEL_DELTA_WPARAM(wp) / static_cast<double>(WHEEL_DELTA);
@@ -681,7 +695,7 @@ TImage RenderScene(const scene::TScene& s, const TView& v, int width, int height
   gp::Bitmap bmp(width, height, PixelFormat32bppARGB);
   {
     gp::Graphics g(&bmp);
-    DrawScene(g, s, v, width, height);
+    DrawScene(g, s, v, width, height, 1);
   }
   gp::BitmapData data;
   const gp::Rect all(0, 0, width, height);
@@ -739,17 +753,18 @@ void OpenPreviewWindow(HWND owner, const std::string& source, const std::string&
   }
 
   const std::wstring title = L"プレビュー - " + PathOf(source).filename().wstring();
-  const int width = w->panes.size() == 2 ? 1200 : 700, height = 600;
-  TWindow* raw = w.release();
+  if (HDC screen = GetDC(nullptr)) {
+    w->ui = std::max(1.0, GetDeviceCaps(screen, LOGPIXELSY) / 96.0);
+    ReleaseDC(nullptr, screen);
+  }
+  for (auto& p : w->panes) p->ui = w->ui;
+  const int width = w->S(w->panes.size() == 2 ? 1200 : 700), height = w->S(600);
   HWND top = owner ? GetAncestor(owner, GA_ROOT) : nullptr;
   HWND hwnd = CreateWindowExW(0, kWindowClass, title.c_str(), WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
                               CW_USEDEFAULT, CW_USEDEFAULT, width, height, top, nullptr,
-                              GetModuleHandleW(nullptr), raw);
+                              GetModuleHandleW(nullptr), &w);
   SetCursor(was);
-  if (!hwnd) {
-    if (!raw->hwnd) delete raw;  // WM_NCDESTROY frees it once the window existed
-    return;
-  }
+  if (!hwnd) return;
   if (top) {
     // The owner's icons, so the preview is seen to belong to it in the task list.
     for (WPARAM kind : {ICON_BIG, ICON_SMALL})
