@@ -22,5 +22,8 @@ dotsweep_windows_program(dotsweep-cli)
 # batch; the command-line tool stays a console program.
 set_target_properties(DotsweepSub PROPERTIES WIN32_EXECUTABLE ON)
 
+# The preview window of the log's entries (GDI+), which the window links.
+include(${PROJECT_SOURCE_DIR}/frontend/win/preview.cmake)
+
 # The window Dotsweep.exe; its manifest is its own (frontend/win/Dotsweep.rc).
 add_subdirectory(${PROJECT_SOURCE_DIR}/frontend/win ${CMAKE_BINARY_DIR}/frontend/win)

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "frontend/win/Preview.h"
 #include "frontend/win/Unit1.h"
 #include "platform/guard.h"
 #include "platform/paths.h"
@@ -24,8 +25,11 @@ int main(int argc, char** argv) {
     int status = 1;
     {
       frontend::win::TForm1 form(self, std::move(args));
-      // form.OpenLogEntry, the double click on a log entry, stays empty: the window has no
-      // preview of its own.
+      // A double click on a log entry opens the preview of its source beside its result.
+      form.OpenLogEntry = [&form](const std::string& src, const std::string& dst) {
+        const auto s = form.Settings();
+        frontend::win::OpenPreviewWindow(form.Handle(), src, dst, s.rg1, s.rg2);
+      };
       if (form.Show(SW_SHOWDEFAULT)) status = form.Run();
     }
     if (SUCCEEDED(com)) ::CoUninitialize();
