@@ -152,17 +152,24 @@ END
   set_property(GLOBAL APPEND PROPERTY DOTSWEEP_WINDOWS_PROGRAMS ${target})
 endfunction()
 
-# At the end of the configuration, when every program exists: the programs for
-# scripts/package (dotsweep-programs.txt, one "target path" a line) and the table of the
-# resources test (resources/programs.inc).
+# The window's set of icon sizes, also the installer's icon: scripts/package builds
+# dotsweep_window_icon.
+dotsweep_windows_icon(window_icon 16 24 32 48 256)
+add_custom_target(dotsweep_window_icon)
+add_dependencies(dotsweep_window_icon ${window_icon_TARGET})
+set(DOTSWEEP_WINDOW_ICON ${window_icon_FILE})
+
+# At the end of the configuration, when every program exists: what scripts/package takes
+# (package.txt: "version X.Y.Z", "icon PATH", then "TARGET PATH" for each program built) and
+# the table of the resources test (resources/programs.inc).
 function(dotsweep_windows_program_lists)
-  set(list "")
+  set(list "version ${PROJECT_VERSION}\nicon ${DOTSWEEP_WINDOW_ICON}\n")
   foreach(t IN ITEMS Dotsweep DotsweepSub dotsweep-cli)
     if(TARGET ${t})
       string(APPEND list "${t} $<TARGET_FILE:${t}>\n")
     endif()
   endforeach()
-  file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/dotsweep-programs.txt CONTENT "${list}")
+  file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/package.txt CONTENT "${list}")
 
   get_property(programs GLOBAL PROPERTY DOTSWEEP_WINDOWS_PROGRAMS)
   set(table "")
