@@ -26,7 +26,7 @@ enable_language(RC)
 #   dotsweep_windows_resources(<target> ICON_SIZES <n>... DESCRIPTION_EN <text> DESCRIPTION_JA <text>)
 #
 # The .rc is UTF-8 (windres reads it as code page 65001 through its pragma). Programs given
-# here are listed for the resources test and for scripts/package (dotsweep-programs.txt).
+# here are listed for the resources test.
 find_program(DOTSWEEP_RSVG_CONVERT rsvg-convert REQUIRED)
 find_program(DOTSWEEP_ICOTOOL icotool REQUIRED)
 set(DOTSWEEP_ICON_MASTER ${PROJECT_SOURCE_DIR}/frontend/icons/dotsweep.svg)
