@@ -103,6 +103,18 @@ struct TMetrics {
   double hairline, mark, legendFont, legendHeight;
 };
 
+// The removed points with their ring's radius as a fraction of the mark: real points first,
+// then temporary ones on top with a smaller ring, so that a temporary point on the spot of a
+// real one still shows.
+template <class F>
+void ForRemoved(const TScene& s, F draw) {
+  for (const bool temporary : {false, true})
+    for (const auto& item : s.items)
+      if (const auto* p = std::get_if<scene::TMarker>(&item);
+          p && p->removed && p->temporary == temporary)
+        draw(*p, temporary ? 0.65 : 1.0);
+}
+
 std::string LegendLine(const TScene& s, const std::string& settings) {
   return "kept: " + std::to_string(s.keptTemporary + s.keptReal) + " points (sweep " + settings +
          ")";
@@ -197,13 +209,11 @@ void WriteSvg(const TScene& s, const std::string& title, const std::string& sett
          "stroke-linejoin=\"round\" font-family=\"IPAGothic, sans-serif\">\n";
   for (const auto& item : s.items) std::visit([&](const auto& v) { SvgItem(v, m, out); }, item);
   out << "</g>\n<g class=\"sweep\">\n";
-  for (const auto& item : s.items) {
-    const auto* p = std::get_if<scene::TMarker>(&item);
-    if (!p || !p->removed) continue;
-    out << "<circle class=\"removed " << (p->temporary ? "temporary" : "real")
-        << (p->inBlock ? " in-block" : "") << (p->hiddenLayer ? " hidden-layer" : "") << "\" cx=\""
-        << Num(p->at.x) << "\" cy=\"" << Num(-p->at.y) << "\" r=\"" << Num(m.mark) << "\"/>\n";
-  }
+  ForRemoved(s, [&](const scene::TMarker& p, double r) {
+    out << "<circle class=\"removed " << (p.temporary ? "temporary" : "real")
+        << (p.inBlock ? " in-block" : "") << (p.hiddenLayer ? " hidden-layer" : "") << "\" cx=\""
+        << Num(p.at.x) << "\" cy=\"" << Num(-p.at.y) << "\" r=\"" << Num(r * m.mark) << "\"/>\n";
+  });
   // The legend, under the paper.
   const double f = m.legendFont, x0 = -w / 2, y0 = h / 2 + margin + f * 1.3;
   out << "</g>\n<g class=\"legend\" font-family=\"IPAGothic, sans-serif\" font-size=\"" << Num(f)
@@ -219,7 +229,7 @@ void WriteSvg(const TScene& s, const std::string& title, const std::string& sett
         << "\" fill-opacity=\"0.25\" stroke-width=\"" << Num(f / 10) << "\"/>\n"
         << "<text x=\"" << Num(x + f) << "\" y=\"" << Num(y1) << "\">" << label << ": " << count
         << "</text>\n";
-    x += f * 16;
+    x += f * 18;
   }
   out << "<text x=\"" << Num(x) << "\" y=\"" << Num(y1) << "\">" << Xml(LegendLine(s, settings))
       << (s.truncated ? " (drawing cut short: too many block placements)" : "") << "</text>\n"
@@ -300,17 +310,15 @@ void Draw(cairo_t* cr, const TScene& s, const std::string& title, const std::str
     }
   }
   cairo_set_line_width(cr, m.mark / 4);
-  for (const auto& item : s.items) {
-    const auto* p = std::get_if<scene::TMarker>(&item);
-    if (!p || !p->removed) continue;
-    const scene::TRgb c = p->temporary ? kRemovedTemporary : kRemovedReal;
+  ForRemoved(s, [&](const scene::TMarker& p, double r) {
+    const scene::TRgb c = p.temporary ? kRemovedTemporary : kRemovedReal;
     cairo_new_path(cr);
-    cairo_arc(cr, p->at.x, -p->at.y, m.mark, 0, 2 * std::numbers::pi);
+    cairo_arc(cr, p.at.x, -p.at.y, r * m.mark, 0, 2 * std::numbers::pi);
     Color(cr, c, 0.25);
     cairo_fill_preserve(cr);
     Color(cr, c);
     cairo_stroke(cr);
-  }
+  });
   const double f = m.legendFont, x0 = -w / 2, y0 = h / 2 + margin + f * 1.3;
   cairo_set_font_size(cr, f);
   cairo_set_source_rgb(cr, 0.125, 0.125, 0.125);
@@ -331,8 +339,11 @@ void Draw(cairo_t* cr, const TScene& s, const std::string& title, const std::str
     cairo_stroke(cr);
     cairo_set_source_rgb(cr, 0.125, 0.125, 0.125);
     cairo_move_to(cr, x + f, y1);
-    cairo_show_text(cr, (std::string(label) + ": " + std::to_string(count)).c_str());
-    x += f * 16;
+    const std::string text = std::string(label) + ": " + std::to_string(count);
+    cairo_show_text(cr, text.c_str());
+    cairo_text_extents_t e;
+    cairo_text_extents(cr, text.c_str(), &e);
+    x += f * 2.5 + e.x_advance;
   }
   cairo_move_to(cr, x, y1);
   cairo_show_text(cr, (LegendLine(s, settings) +

@@ -171,16 +171,20 @@ void TPreviewCanvas::paintEvent(QPaintEvent*) {
       }
     }
   }
-  // The sweep's marks, over everything; a fixed size on the screen whatever the zoom.
-  for (const auto& item : scene_.items) {
-    const auto* m = std::get_if<scene::TMarker>(&item);
-    if (!m || !m->removed) continue;
-    const QColor c = m->temporary ? kRemovedTemporary : kRemovedReal;
-    QColor fill = c;
-    fill.setAlpha(64);
-    p.setPen(QPen(c, 2));
-    p.setBrush(fill);
-    p.drawEllipse(ToWidget(m->at), 6, 6);
+  // The sweep's marks, over everything; a fixed size on the screen whatever the zoom. Real
+  // points first, temporary ones on top in a smaller ring, so that both show on one spot.
+  for (const bool temporary : {false, true}) {
+    for (const auto& item : scene_.items) {
+      const auto* m = std::get_if<scene::TMarker>(&item);
+      if (!m || !m->removed || m->temporary != temporary) continue;
+      const QColor c = temporary ? kRemovedTemporary : kRemovedReal;
+      QColor fill = c;
+      fill.setAlpha(64);
+      p.setPen(QPen(c, 2));
+      p.setBrush(fill);
+      const double r = temporary ? 4 : 6;
+      p.drawEllipse(ToWidget(m->at), r, r);
+    }
   }
 }
 
