@@ -229,7 +229,7 @@ void WriteSvg(const TScene& s, const std::string& title, const std::string& sett
         << "\" fill-opacity=\"0.25\" stroke-width=\"" << Num(f / 10) << "\"/>\n"
         << "<text x=\"" << Num(x + f) << "\" y=\"" << Num(y1) << "\">" << label << ": " << count
         << "</text>\n";
-    x += f * 18;
+    x += f * 17;
   }
   out << "<text x=\"" << Num(x) << "\" y=\"" << Num(y1) << "\">" << Xml(LegendLine(s, settings))
       << (s.truncated ? " (drawing cut short: too many block placements)" : "") << "</text>\n"
