@@ -202,6 +202,7 @@ TPreviewWindow::TPreviewWindow(const std::string& source, const std::string& res
     canvas = new TPreviewCanvas(this);
     note = new QLabel(this);
     note->setWordWrap(true);
+    note->setTextFormat(Qt::PlainText);  // paths are shown as they are
     box->addWidget(title);
     box->addWidget(canvas, 1);
     box->addWidget(note);
@@ -211,7 +212,12 @@ TPreviewWindow::TPreviewWindow(const std::string& source, const std::string& res
   column(QStringLiteral("変換前（削除される点に印）"), Before, beforeNote);
   column(QStringLiteral("変換後"), After, afterNote);
   if (auto s = Load(source, {rg1, rg2})) {
-    beforeNote->setText(Counts(*s) + QStringLiteral("\n● 橙: 仮点　● 赤: 実点"));
+    // The key's dots in the marks' own colours.
+    beforeNote->setTextFormat(Qt::RichText);
+    beforeNote->setText(Counts(*s).toHtmlEscaped() +
+                        QStringLiteral("<br><span style=\"color:%1\">●</span> 橙: 仮点　"
+                                       "<span style=\"color:%2\">●</span> 赤: 実点")
+                            .arg(kRemovedTemporary.name(), kRemovedReal.name()));
     Before->SetScene(std::move(*s));
   } else {
     beforeNote->setText(QStringLiteral("図面を読めません: ") + QString::fromStdString(source));
