@@ -32,6 +32,8 @@ if [ ! -f "$WINEPREFIX/.fonts-set" ]; then
     "$wine" reg add 'HKCU\Software\Wine\Fonts\Replacements' /v "$face" /t REG_SZ /d IPAPGothic \
       /f >/dev/null 2>&1
   done
+  # The font of the title bar's buttons, which wine's own package leaves out of a prefix.
+  cp /usr/share/wine/fonts/marlett.ttf "$WINEPREFIX/drive_c/windows/Fonts/" 2>/dev/null || true
   /usr/lib/wine/wineserver -w
   touch "$WINEPREFIX/.fonts-set"
 fi
