@@ -82,6 +82,16 @@ std::vector<std::string> Rows(HWND list) {
   return rows;
 }
 
+// Settings beside the installed window that send every result into `out`.
+bool ChooseFolder(const TInstalledWorker& in, const fs::path& out) {
+  settings::TDotsweepSettings s =
+      settings::FrontEndDefaults(platform::WithTrailingSeparator(in.app.string()));
+  s.rb1 = false;
+  s.rb4 = true;
+  s.ed1 = out.string();
+  return settings::WriteDatFile(in.SettingsFile(), s);
+}
+
 void WriteDrawing(const fs::path& path) {
   jww::TJwwData doc = NewDrawing(600);
   jww::Append(doc, Point(1, 1, true));
@@ -97,12 +107,7 @@ TEST(Window, ConvertsTheCommandLinesDrawingsAndClosesWhenAsked) {
   TInstalledWorker in;
   fs::copy_file(DOTSWEEP_WINDOW, in.app / "Dotsweep.exe");
   const fs::path out = in.Folder("結果 フォルダ");
-  settings::TDotsweepSettings s =
-      settings::FrontEndDefaults(platform::WithTrailingSeparator(in.app.string()));
-  s.rb1 = false;
-  s.rb4 = true;
-  s.ed1 = out.string();
-  ASSERT_TRUE(settings::WriteDatFile(in.SettingsFile(), s));
+  ASSERT_TRUE(ChooseFolder(in, out));
   // Two drawings of one name from two folders: the second result is numbered.
   const fs::path first = in.work / "図面" / "平面図 1.jww",
                  second = in.work / "別 図面" / "平面図 1.jww";
@@ -201,12 +206,7 @@ TEST(Window, ADropTakesEveryPathWholeAndTheLogOpensItsEntries) {
   if (!CanShowWindows()) GTEST_SKIP() << "no display for wine's windows";
   TInstalledWorker in;
   const fs::path out = in.Folder("出力");
-  settings::TDotsweepSettings s =
-      settings::FrontEndDefaults(platform::WithTrailingSeparator(in.app.string()));
-  s.rb1 = false;
-  s.rb4 = true;
-  s.ed1 = out.string();
-  ASSERT_TRUE(settings::WriteDatFile(in.SettingsFile(), s));
+  ASSERT_TRUE(ChooseFolder(in, out));
   std::string deep = in.work.string();
   for (int i = 0; deep.size() < 600; ++i)
     deep += "\\図面 " + std::to_string(i) + std::string(40, 'x');
