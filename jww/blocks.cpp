@@ -161,7 +161,7 @@ void TJwwData::MakeBlockTree() {
   EntBlockTreeN = static_cast<int32_t>(EntBlockTree.size());
 }
 
-void ReadBlockDefs(TJwwData& doc, TJwwIn& s) {
+void ReadBlockDefs(TJwwData& doc, TJwwIn& s, TJwwKept* keep) {
   uint16_t w = 0;
   // The definition count always follows the entity list; a file that ends before it is cut.
   if (s.Get(w) != sizeof w) ThrowIO(TJwwErrorKind::Truncated, "the file ends before the blocks");
@@ -198,11 +198,12 @@ void ReadBlockDefs(TJwwData& doc, TJwwIn& s) {
     d.mNo.assign(members, TEntJwwNo{});
     ++s.tags.ObjIndex;  // the definition's own number, between its fixed part and members
     ReadList(doc, s, members, DefList(d),
-             s.trace ? "block definition " + std::to_string(i) : std::string());
+             s.trace ? "block definition " + std::to_string(i) : std::string(), keep);
   }
 }
 
-void WriteBlockDefs(TJwwData& doc, TJwwOut& s, int32_t Ver, const TBlockNumbers& numbers) {
+void WriteBlockDefs(TJwwData& doc, TJwwOut& s, int32_t Ver, const TBlockNumbers& numbers,
+                    TKeptReader* kept) {
   const auto defs = BlockDefs(doc);
   // The count is that of the definitions written, whatever EntBlockNum says.
   uint32_t used = 0;
@@ -213,7 +214,7 @@ void WriteBlockDefs(TJwwData& doc, TJwwOut& s, int32_t Ver, const TBlockNumbers&
     doc.WriteClassTag(s, Ver, kBlockDef);
     WritePart(s, Ver, kDefPart, d, &numbers);
     doc.WriteCleanStr(s, d.strName);
-    WriteList(doc, s, Ver, DefList(d), true, numbers);
+    WriteList(doc, s, Ver, DefList(d), true, numbers, kept);
   }
 }
 
