@@ -264,6 +264,15 @@ int32_t ReadRecord(TJwwData& doc, TJwwIn& s, int kind, TListRef& l) {
   });
 }
 
+// Bytes of a line or an arc, the kept kinds that are only a fixed part.
+size_t PlainBytes(int kind, bool wide) {
+  static constexpr size_t kLine[2] = {FixedBytes<TEntJwwLine, decltype(kLinePart)>(false),
+                                      FixedBytes<TEntJwwLine, decltype(kLinePart)>(true)};
+  static constexpr size_t kEnko[2] = {FixedBytes<TEntJwwEnko, decltype(kEnkoPart)>(false),
+                                      FixedBytes<TEntJwwEnko, decltype(kEnkoPart)>(true)};
+  return kind == jww::kLine ? kLine[wide] : kEnko[wide];
+}
+
 // Records of the kept kinds, read only to find where each ends and that it is whole.
 struct TSkimmed {
   TEntJwwLine line;
@@ -409,6 +418,22 @@ bool TKeptReader::CanCopy(int32_t Ver) const {
 template <class Writer>
 void TKeptReader::Copy(int kind, int32_t at, Writer& out) {
   in_.Seek(static_cast<uint64_t>(at));
+  if (kind == kLine || kind == kEnko) {
+    // Its attribute block as the writer would store it is all a line or an arc can change:
+    // the rest is numbers copied as they are. Unchanged, the record's bytes are the output.
+    const bool wide = out.Ver >= 351;
+    const size_t size = PlainBytes(kind, wide);
+    if (const uint8_t* p = in_.Take(size)) {
+      TEntJwwAttr a;
+      TDecoder attr{p, p + size, wide};
+      attr.Attr(a, kind);
+      if (AttrForWrite(out.Ver, a, kind) == a) {
+        out.s.Write(p, size);
+        return;
+      }
+      in_.Seek(static_cast<uint64_t>(at));
+    }
+  }
   TRecordCopier<Writer> io{*this, in_, out};
   switch (kind) {
     case kLine:
@@ -501,8 +526,11 @@ void ReadList(TJwwData& doc, TJwwIn& s, uint32_t n, TListRef l, const std::strin
           skimmed = std::make_unique<TSkimmed>();
           skimmer.emplace(doc, s, doc.Enthd.jwVer, *keep);
         }
-        skimmer->record = at;
-        skimmed->Read(*skimmer, kind);
+        // A line or an arc whole in the buffer is passed over: nothing in it decides its size.
+        if ((kind != kLine && kind != kEnko) || !s.Take(PlainBytes(kind, doc.Enthd.jwVer >= 351))) {
+          skimmer->record = at;
+          skimmed->Read(*skimmer, kind);
+        }
         l.order[p++] = {kKeptEntry | kind, at};
       } else {
         const int32_t index = ReadRecord(doc, s, kind, l);
