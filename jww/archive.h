@@ -68,13 +68,15 @@ struct TJwwTracePoint {
   std::string what;
 };
 
-// Reads through a buffer, from a file or from memory. Reads say how many bytes arrived: at
-// the end of the data they deliver what is left and leave the rest of the destination as it
-// was, which is how the format's unchecked reads behave.
+// Reads through a buffer, from a file or from memory. A long file is read ahead by a thread of
+// its own: while one buffer is decoded the system copies the next one out of the file. Reads say
+// how many bytes arrived: at the end of the data they deliver what is left and leave the rest of
+// the destination as it was, which is how the format's unchecked reads behave.
 class TJwwIn {
  public:
   explicit TJwwIn(std::span<const uint8_t> memory);
   explicit TJwwIn(platform::File& file);
+  ~TJwwIn();
   TJwwIn(const TJwwIn&) = delete;
   TJwwIn& operator=(const TJwwIn&) = delete;
 
@@ -112,8 +114,7 @@ class TJwwIn {
   // Skips up to n bytes; returns how many were skipped.
   uint64_t Skip(uint64_t n);
 
-  // Goes on reading at `offset`; the next read starts there. Past the end, reads deliver
-  // nothing.
+  // Goes on reading at `offset`, or at the end when it lies beyond.
   void Seek(uint64_t offset);
 
   uint64_t Position() const { return base_ + static_cast<uint64_t>(cur_ - buf_); }
@@ -130,10 +131,22 @@ class TJwwIn {
  private:
   size_t ReadSlow(void* dst, size_t n);
   bool Refill();
+  void ReadAhead();
+  void DropAhead();
 
   platform::File* file_ = nullptr;
   std::unique_ptr<uint8_t[]> storage_;  // not zero-filled: every byte is read before use
-  const uint8_t* buf_ = nullptr;        // start of the buffered window
+  size_t bufSize_ = 0;
+  int refills_ = 0;
+  // The read ahead: into ahead_ from aheadAt_, by io_, while pending_.
+  std::unique_ptr<uint8_t[]> ahead_;
+  uint64_t aheadAt_ = 0;
+  size_t aheadGot_ = 0;
+  std::error_code aheadError_;
+  bool pending_ = false;
+  bool alone_ = false;                // no thread could be started
+  std::unique_ptr<TJwwIoThread> io_;  // after what it reads into, so gone first
+  const uint8_t* buf_ = nullptr;      // start of the buffered window
   const uint8_t* cur_ = nullptr;
   const uint8_t* end_ = nullptr;
   uint64_t base_ = 0;  // file offset of buf_
@@ -211,8 +224,8 @@ class TJwwOut {
 
   platform::File* file_ = nullptr;
   std::string* memory_ = nullptr;
-  bool alone_ = false;                // no thread could be started: every write is made here
-  TByteBuffer buf_, spare_;           // spare_: the buffer the thread writes
+  bool alone_ = false;       // no thread could be started: every write is made here
+  TByteBuffer buf_, spare_;  // spare_: the buffer the thread writes
   size_t used_ = 0;
   uint64_t flushed_ = 0;
   std::error_code writeError_;        // the thread's first failure
