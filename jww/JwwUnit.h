@@ -161,13 +161,13 @@ class TJwwData {
   bool KeepBlockTree = true;
   int32_t EntBlockNum = 0;
 
-  // Whether loads may leave lines, arcs, texts, dimensions and solids in the file instead of
-  // decoding them into the document: FileOut then writes each of them straight from the file,
-  // which stays open until the next load or DataFree. Their order entries then carry
-  // kKeptEntry on top of the kind and their arrays and counts stay empty; points, inserts and
-  // definitions are decoded as always. For programs that only convert drawings, which read
-  // the points and save: most of a large drawing's load is otherwise the first touch of the
-  // memory its records take.
+  // Whether loads may leave lines, arcs, texts, dimensions, solids and inserts in the file
+  // instead of decoding them into the document: FileOut then writes each of them straight from
+  // the file, which stays open until the next load or DataFree, and MakeBlockTree reads the
+  // inserts from there. Their order entries carry kKeptEntry on top of the kind, and their
+  // arrays and counts stay empty; points and block definitions are decoded as always. For
+  // programs that only convert drawings, which read the points and save: most of a large
+  // drawing's load is otherwise the first touch of the memory its records take.
   bool KeepRecordBytes = false;
 
   std::string BindImageFolder;

@@ -18,8 +18,6 @@ constexpr size_t kBufferSize = 64 * 1024;
 constexpr size_t kSharedBufferSize = 256 * 1024;
 // Bytes a save writes itself before it hands the writing to a thread.
 constexpr uint64_t kThreadAfter = 1024 * 1024;
-// Size from which a file is read ahead by a thread.
-constexpr uint64_t kReadAheadFrom = 1024 * 1024;
 
 const char* MessageOf(TJwwErrorKind kind) {
   switch (kind) {
@@ -36,6 +34,89 @@ const char* MessageOf(TJwwErrorKind kind) {
 
 void ThrowIO(TJwwErrorKind kind, std::string detail) {
   throw EJwwIOError(kind, MessageOf(kind), std::move(detail));
+}
+
+TJwwIn::TJwwIn(std::span<const uint8_t> memory)
+    : buf_(memory.data()),
+      cur_(memory.data()),
+      end_(memory.data() + memory.size()),
+      size_(memory.size()) {}
+
+// Reads are positional, so that several streams can read one open file, each at its place.
+TJwwIn::TJwwIn(platform::File& file) : file_(&file), storage_(new uint8_t[kBufferSize]) {
+  std::error_code ec;
+  size_ = file.Size(ec);
+  if (ec) ThrowIO(TJwwErrorKind::Read, ec.message());
+  buf_ = cur_ = end_ = storage_.get();
+}
+
+bool TJwwIn::Refill() {
+  if (!file_ || atEnd_) return false;
+  base_ = next_;
+  std::error_code ec;
+  size_t got = file_->ReadAt(next_, storage_.get(), kBufferSize, ec);
+  if (ec) ThrowIO(TJwwErrorKind::Read, ec.message());
+  next_ += got;
+  buf_ = cur_ = storage_.get();
+  end_ = buf_ + got;
+  // A short read is the end of the file; asking again would cost a system call per field.
+  if (got < kBufferSize) atEnd_ = true;
+  return got > 0;
+}
+
+void TJwwIn::Seek(uint64_t offset) {
+  offset = std::min(offset, size_);  // past the end is at the end
+  const uint64_t held = static_cast<uint64_t>(end_ - buf_);
+  if (offset >= base_ && offset - base_ <= held) {
+    cur_ = buf_ + (offset - base_);
+    return;
+  }
+  buf_ = cur_ = end_ = storage_.get();
+  base_ = next_ = offset;
+  atEnd_ = false;
+}
+
+size_t TJwwIn::ReadSlow(void* dst, size_t n) {
+  auto* out = static_cast<uint8_t*>(dst);
+  size_t done = 0;
+  while (done < n) {
+    size_t avail = static_cast<size_t>(end_ - cur_);
+    if (avail == 0) {
+      // Large reads bypass the buffer once it is drained.
+      if (file_ && !atEnd_ && n - done >= kBufferSize) {
+        buf_ = cur_ = end_ = storage_.get();
+        std::error_code ec;
+        size_t got = file_->ReadAt(next_, out + done, n - done, ec);
+        if (ec) ThrowIO(TJwwErrorKind::Read, ec.message());
+        next_ += got;
+        base_ = next_;
+        done += got;
+        if (done < n) atEnd_ = true;
+        break;
+      }
+      if (!Refill()) break;
+      continue;
+    }
+    size_t take = std::min(avail, n - done);
+    std::memcpy(out + done, cur_, take);
+    cur_ += take;
+    done += take;
+  }
+  return done;
+}
+
+uint64_t TJwwIn::Skip(uint64_t n) {
+  uint64_t done = 0;
+  while (done < n) {
+    size_t avail = static_cast<size_t>(end_ - cur_);
+    if (avail == 0 && !Refill()) break;
+    avail = static_cast<size_t>(end_ - cur_);
+    size_t take = static_cast<size_t>(std::min<uint64_t>(avail, n - done));
+    cur_ += take;
+    done += take;
+  }
+  if (done < n) ranShort_ = true;
+  return done;
 }
 
 // Runs one operation at a time, handed over by the thread that owns the stream.
@@ -88,135 +169,6 @@ class TJwwIoThread {
   bool stop_ = false;
   std::thread thread_;  // last: it starts once everything it uses exists
 };
-
-TJwwIn::TJwwIn(std::span<const uint8_t> memory)
-    : buf_(memory.data()),
-      cur_(memory.data()),
-      end_(memory.data() + memory.size()),
-      size_(memory.size()) {}
-
-// Reads are positional, so that several streams can read one open file, each at its place.
-TJwwIn::TJwwIn(platform::File& file)
-    : file_(&file), storage_(new uint8_t[kBufferSize]), bufSize_(kBufferSize) {
-  std::error_code ec;
-  size_ = file.Size(ec);
-  if (ec) ThrowIO(TJwwErrorKind::Read, ec.message());
-  buf_ = cur_ = end_ = storage_.get();
-}
-
-bool TJwwIn::Refill() {
-  if (!file_ || atEnd_) return false;
-  // A long file read straight through: from the second buffer on, a thread reads the next
-  // one while this one is decoded.
-  if (++refills_ == 2 && size_ >= kReadAheadFrom && !io_ && !alone_) {
-    try {
-      io_ = std::make_unique<TJwwIoThread>();
-      storage_.reset(new uint8_t[kSharedBufferSize]);
-      ahead_.reset(new uint8_t[kSharedBufferSize]);
-      bufSize_ = kSharedBufferSize;
-    } catch (const std::system_error&) {
-      alone_ = true;
-    }
-  }
-  size_t got = 0;
-  if (pending_ && aheadAt_ == next_) {
-    io_->Wait();
-    pending_ = false;
-    if (aheadError_) ThrowIO(TJwwErrorKind::Read, aheadError_.message());
-    std::swap(storage_, ahead_);
-    got = aheadGot_;
-  } else {
-    DropAhead();
-    std::error_code ec;
-    got = file_->ReadAt(next_, storage_.get(), bufSize_, ec);
-    if (ec) ThrowIO(TJwwErrorKind::Read, ec.message());
-  }
-  base_ = next_;
-  next_ += got;
-  buf_ = cur_ = storage_.get();
-  end_ = buf_ + got;
-  // A short read is the end of the file; asking again would cost a system call per field.
-  if (got < bufSize_)
-    atEnd_ = true;
-  else
-    ReadAhead();
-  return got > 0;
-}
-
-void TJwwIn::ReadAhead() {
-  if (!io_ || next_ >= size_) return;
-  aheadAt_ = next_;
-  pending_ = true;
-  io_->Start([this, at = next_, to = ahead_.get(), n = bufSize_] {
-    aheadGot_ = file_->ReadAt(at, to, n, aheadError_);
-  });
-}
-
-// Waits for a read ahead that is no longer wanted.
-void TJwwIn::DropAhead() {
-  if (!pending_) return;
-  io_->Wait();
-  pending_ = false;
-}
-
-void TJwwIn::Seek(uint64_t offset) {
-  offset = std::min(offset, size_);  // past the end is at the end
-  const uint64_t held = static_cast<uint64_t>(end_ - buf_);
-  if (offset >= base_ && offset - base_ <= held) {
-    cur_ = buf_ + (offset - base_);
-    return;
-  }
-  DropAhead();
-  buf_ = cur_ = end_ = storage_.get();
-  base_ = next_ = offset;
-  atEnd_ = false;
-}
-
-size_t TJwwIn::ReadSlow(void* dst, size_t n) {
-  auto* out = static_cast<uint8_t*>(dst);
-  size_t done = 0;
-  while (done < n) {
-    size_t avail = static_cast<size_t>(end_ - cur_);
-    if (avail == 0) {
-      // Large reads bypass the buffer once it is drained.
-      if (file_ && !atEnd_ && n - done >= bufSize_) {
-        DropAhead();
-        buf_ = cur_ = end_ = storage_.get();
-        std::error_code ec;
-        size_t got = file_->ReadAt(next_, out + done, n - done, ec);
-        if (ec) ThrowIO(TJwwErrorKind::Read, ec.message());
-        next_ += got;
-        base_ = next_;
-        done += got;
-        if (done < n) atEnd_ = true;
-        break;
-      }
-      if (!Refill()) break;
-      continue;
-    }
-    size_t take = std::min(avail, n - done);
-    std::memcpy(out + done, cur_, take);
-    cur_ += take;
-    done += take;
-  }
-  return done;
-}
-
-uint64_t TJwwIn::Skip(uint64_t n) {
-  uint64_t done = 0;
-  while (done < n) {
-    size_t avail = static_cast<size_t>(end_ - cur_);
-    if (avail == 0 && !Refill()) break;
-    avail = static_cast<size_t>(end_ - cur_);
-    size_t take = static_cast<size_t>(std::min<uint64_t>(avail, n - done));
-    cur_ += take;
-    done += take;
-  }
-  if (done < n) ranShort_ = true;
-  return done;
-}
-
-TJwwIn::~TJwwIn() = default;
 
 namespace {
 

@@ -68,15 +68,13 @@ struct TJwwTracePoint {
   std::string what;
 };
 
-// Reads through a buffer, from a file or from memory. A long file is read ahead by a thread of
-// its own: while one buffer is decoded the system copies the next one out of the file. Reads say
-// how many bytes arrived: at the end of the data they deliver what is left and leave the rest of
-// the destination as it was, which is how the format's unchecked reads behave.
+// Reads through a buffer, from a file or from memory. Reads say how many bytes arrived: at
+// the end of the data they deliver what is left and leave the rest of the destination as it
+// was, which is how the format's unchecked reads behave.
 class TJwwIn {
  public:
   explicit TJwwIn(std::span<const uint8_t> memory);
   explicit TJwwIn(platform::File& file);
-  ~TJwwIn();
   TJwwIn(const TJwwIn&) = delete;
   TJwwIn& operator=(const TJwwIn&) = delete;
 
@@ -131,22 +129,10 @@ class TJwwIn {
  private:
   size_t ReadSlow(void* dst, size_t n);
   bool Refill();
-  void ReadAhead();
-  void DropAhead();
 
   platform::File* file_ = nullptr;
   std::unique_ptr<uint8_t[]> storage_;  // not zero-filled: every byte is read before use
-  size_t bufSize_ = 0;
-  int refills_ = 0;
-  // The read ahead: into ahead_ from aheadAt_, by io_, while pending_.
-  std::unique_ptr<uint8_t[]> ahead_;
-  uint64_t aheadAt_ = 0;
-  size_t aheadGot_ = 0;
-  std::error_code aheadError_;
-  bool pending_ = false;
-  bool alone_ = false;                // no thread could be started
-  std::unique_ptr<TJwwIoThread> io_;  // after what it reads into, so gone first
-  const uint8_t* buf_ = nullptr;      // start of the buffered window
+  const uint8_t* buf_ = nullptr;        // start of the buffered window
   const uint8_t* cur_ = nullptr;
   const uint8_t* end_ = nullptr;
   uint64_t base_ = 0;  // file offset of buf_

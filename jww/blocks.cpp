@@ -2,6 +2,7 @@
 // and the numbering of the definitions that are written.
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "jww/internal.h"
 #include "jww/strutil.h"
@@ -42,13 +43,17 @@ TPlacement PlacementOf(const TEntJwwBlock& b) {
           -s * b.dBairitsuY, s * b.dBairitsuX, c * b.dBairitsuY};
 }
 
-// Calls fn for every live insert of a list, in list order (after a load, array order).
+// Calls fn for every live insert of a list, in list order (after a load, array order); the
+// inserts a load kept in the file are read back through `kept`.
 template <class Fn>
 void ForEachInsert(const std::vector<TEntJwwNo>& order, int32_t len,
-                   const std::vector<TEntJwwBlock>& blocks, Fn fn) {
-  for (const TEntJwwNo& e : LiveEntries(order, len))
+                   const std::vector<TEntJwwBlock>& blocks, TKeptReader* kept, Fn fn) {
+  for (const TEntJwwNo& e : OrderInUse(order, len)) {
     if (e.EntType == kBlock && e.EntNo >= 0 && static_cast<size_t>(e.EntNo) < blocks.size())
       fn(blocks[e.EntNo]);
+    else if (kept && KeptKindOf(e) == kBlock)
+      fn(kept->Insert(e.EntNo));
+  }
 }
 
 }  // namespace
@@ -86,6 +91,15 @@ void TJwwData::MakeBlockTree() {
     d.ref_no = -1;
   }
   const TDefIndex defs(*this);
+  std::optional<TKeptReader> kept;
+  if (const TJwwKept* k = KeptOf(*this)) {
+    try {
+      kept.emplace(*this, *k);
+    } catch (const EJwwIOError&) {
+      // The file changed since the load: the save will say so.
+    }
+  }
+  TKeptReader* keptInserts = kept ? &*kept : nullptr;
 
   // Marking: every definition reachable from a top-level insert, each visited once, so a
   // definition that inserts itself cannot make the walk endless.
@@ -97,12 +111,12 @@ void TJwwData::MakeBlockTree() {
       pending.push_back(k);
     }
   };
-  ForEachInsert(EntNo, Enthd.n1, EntBlock, reach);
+  ForEachInsert(EntNo, Enthd.n1, EntBlock, keptInserts, reach);
   while (!pending.empty()) {
     const int32_t k = pending.back();
     pending.pop_back();
     const TEntJwwBlockDef& d = EntBlockDef[k];
-    ForEachInsert(d.mNo, d.N, d.mBlock, reach);
+    ForEachInsert(d.mNo, d.N, d.mBlock, keptInserts, reach);
   }
   EntBlockNum = 0;
   for (auto& d : EntBlockDef)
@@ -117,7 +131,7 @@ void TJwwData::MakeBlockTree() {
     t.name = t.defno >= 0 ? EntBlockDef[t.defno].strName : std::string();
   };
   EntBlockTree.reserve(std::min<size_t>(EntBlock.size(), kMaxTreeEntries));
-  ForEachInsert(EntNo, Enthd.n1, EntBlock, [&](const TEntJwwBlock& b) {
+  ForEachInsert(EntNo, Enthd.n1, EntBlock, keptInserts, [&](const TEntJwwBlock& b) {
     if (EntBlockTree.size() >= kMaxTreeEntries) return;
     const TPlacement p = PlacementOf(b);
     TEntJwwBlockTree t;
@@ -138,9 +152,9 @@ void TJwwData::MakeBlockTree() {
     const int32_t defno = EntBlockTree[k].defno;
     if (defno < 0 || hasAncestor(k, defno)) continue;
     const TEntJwwBlockDef& d = EntBlockDef[defno];
-    if (d.mBlockN <= 0) continue;
+    if (d.mBlockN <= 0 && !keptInserts) continue;
     const TEntJwwBlockTree parent = EntBlockTree[k];  // the vector grows below
-    ForEachInsert(d.mNo, d.N, d.mBlock, [&](const TEntJwwBlock& b) {
+    ForEachInsert(d.mNo, d.N, d.mBlock, keptInserts, [&](const TEntJwwBlock& b) {
       if (EntBlockTree.size() >= kMaxTreeEntries) return;
       const TPlacement m = PlacementOf(b);
       TEntJwwBlockTree t;

@@ -280,6 +280,7 @@ struct TSkimmed {
   TEntJwwMoji moji;
   TEntJwwSunpo sunpo;
   TEntJwwSolid solid;
+  TEntJwwBlock block;
   // Reads the record of kept kind `kind` at the stream's place and forgets it.
   template <class IO>
   void Read(IO& io, int kind) {
@@ -292,9 +293,11 @@ struct TSkimmed {
         return Walk(io, moji);
       case kSunpo:
         return Walk(io, sunpo);
-      default:
-        assert(kind == kSolid);
+      case kSolid:
         return Walk(io, solid);
+      default:
+        assert(kind == kBlock);
+        return Walk(io, block);
     }
   }
 };
@@ -325,7 +328,7 @@ void MakeRoom(TListRef& l, uint32_t n, uint64_t bytesLeft, int32_t ver, bool kee
   if (n <= 1024) return;
   l.ForEachArray([&](auto& v) {
     using Rec = typename std::remove_reference_t<decltype(v)>::value_type;
-    if (keep && !std::is_same_v<Rec, TEntJwwTen> && !std::is_same_v<Rec, TEntJwwBlock>) return;
+    if (keep && !std::is_same_v<Rec, TEntJwwTen>) return;
     const uint64_t most = std::min<uint64_t>(n, bytesLeft / SmallestObject<Rec>(ver));
     if (most <= 1024) return;
     try {
@@ -405,9 +408,11 @@ void TKeptReader::With(int kind, int32_t at, Fn&& fn) {
       return fn(Read(at, moji_));
     case kSunpo:
       return fn(Read(at, sunpo_));
-    default:
-      assert(kind == kSolid);
+    case kSolid:
       return fn(Read(at, solid_));
+    default:
+      assert(kind == kBlock);
+      return fn(Read(at, block_));
   }
 }
 
@@ -448,9 +453,12 @@ void TKeptReader::Copy(int kind, int32_t at, Writer& out) {
     case kSunpo:
       Walk(io, sunpo_);
       break;
-    default:
-      assert(kind == kSolid);
+    case kSolid:
       Walk(io, solid_);
+      break;
+    default:
+      assert(kind == kBlock);
+      Walk(io, block_);
   }
   if (in_.RanShort()) ThrowIO(TJwwErrorKind::Read, "the drawing changed on disk after it was read");
 }
@@ -497,6 +505,10 @@ const TEntJwwMoji& TKeptReader::Text(int32_t at) {
 
 const TEntJwwSunpo& TKeptReader::Dimension(int32_t at) {
   return Read(at, sunpo_);
+}
+
+const TEntJwwBlock& TKeptReader::Insert(int32_t at) {
+  return Read(at, block_);
 }
 
 const TJwwKept* KeptOf(const TJwwData& doc) {

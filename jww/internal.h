@@ -100,9 +100,11 @@ bool CaptureStr(TJwwIn& s, std::string& raw);
 const TJwwKept* KeptOf(const TJwwData& doc);
 void SetKept(TJwwData& doc, std::shared_ptr<const TJwwKept> kept);
 
-// The kinds a load keeps as file bytes: none of them is read by the programs that keep them.
+// The kinds a load keeps as file bytes: all but the points, which the programs that keep
+// records read.
 constexpr bool KeptKind(int kind) {
-  return kind == kLine || kind == kEnko || kind == kMoji || kind == kSunpo || kind == kSolid;
+  return kind == kLine || kind == kEnko || kind == kMoji || kind == kSunpo || kind == kSolid ||
+         kind == kBlock;
 }
 
 // The kind of a kept order entry, or 0 for any other entry.
@@ -124,6 +126,7 @@ class TKeptReader {
   void With(int kind, int32_t at, Fn&& fn);
   const TEntJwwMoji& Text(int32_t at);
   const TEntJwwSunpo& Dimension(int32_t at);
+  const TEntJwwBlock& Insert(int32_t at);
 
   // Whether Copy may write records for version Ver: only as the version they were read as.
   bool CanCopy(int32_t Ver) const;
@@ -156,6 +159,7 @@ class TKeptReader {
   TEntJwwMoji moji_;
   TEntJwwSunpo sunpo_;
   TEntJwwSolid solid_;
+  TEntJwwBlock block_;
 };
 
 // Smallest number of bytes an object of a list can take in a file that loads completely:

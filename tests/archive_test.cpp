@@ -251,7 +251,7 @@ TEST(InStream, FileReadsCrossBufferBoundaries) {
 }
 
 TEST(InStream, SeeksLandWhereverTheyAimInFileAndMemory) {
-  // Back and forth in a long file, which is read ahead, and in memory: inside the buffered
+  // Back and forth in a long file and in memory: inside the buffered
   // window, outside it, just before the end, at it and past it.
   testsupport::ScratchDir dir;
   std::string data(3000017, '\0');

@@ -283,9 +283,13 @@ TEST(KeptRecords, SaveTheBytesADecodedLoadSaves) {
     kept.KeepRecordBytes = true;
     ASSERT_TRUE(decoded.FileIn(dir / "d.jww")) << decoded.FailureText();
     ASSERT_TRUE(kept.FileIn(dir / "d.jww")) << kept.FailureText();
-    EXPECT_TRUE(kept.EntLine.empty() && kept.EntMoji.empty() && kept.EntSunpo.empty());
+    EXPECT_TRUE(kept.EntLine.empty() && kept.EntMoji.empty() && kept.EntBlock.empty());
     EXPECT_EQ(kept.EntTen, decoded.EntTen) << "points are decoded";
-    EXPECT_EQ(kept.EntBlock, decoded.EntBlock) << "inserts are decoded";
+    ASSERT_EQ(kept.EntBlockDef.size(), decoded.EntBlockDef.size());
+    for (size_t i = 0; i < kept.EntBlockDef.size(); ++i) {
+      EXPECT_EQ(kept.EntBlockDef[i].ref_flag, decoded.EntBlockDef[i].ref_flag) << i;
+      EXPECT_EQ(kept.EntBlockDef[i].ref_no, decoded.EntBlockDef[i].ref_no) << i;
+    }
     EXPECT_EQ(kept.StrForm, decoded.StrForm);
     for (TJwwData* d : {&decoded, &kept}) {
       for (TEntJwwNo& e : OrderInUse(d->EntNo, d->Enthd.n1))
@@ -308,7 +312,7 @@ TEST(KeptRecords, TheOrderListMarksThemAndTheNextLoadLetsGo) {
   int marked = 0;
   for (const TEntJwwNo& e : OrderInUse(kept.EntNo, kept.Enthd.n1))
     marked += (e.EntType & kKeptEntry) != 0;
-  EXPECT_EQ(marked, 5) << "line, arc, text, dimension, solid";
+  EXPECT_EQ(marked, 6) << "line, arc, text, dimension, solid, insert";
   kept.DataFree();
   EXPECT_TRUE(kept.FileOut(dir / "empty.jww", 600)) << kept.FailureText();
 }
