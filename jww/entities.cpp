@@ -1,6 +1,7 @@
 // Entity lists: the seven record layouts, read into the per-kind arrays and the order list,
 // and written back from the order list.
 #include <algorithm>
+#include <bit>
 #include <new>
 #include <optional>
 #include <span>
@@ -465,14 +466,17 @@ void TKeptReader::Copy(int kind, int32_t at, Writer& out) {
 
 template <class Writer>
 void TKeptReader::CopyText(bool references, Writer& out) {
-  constexpr size_t kPlaces = 1024, kLongestText = 256;
+  constexpr size_t kLongestText = 256;
   CaptureStr(in_, raw_);
   raw_.push_back(references ? '\1' : '\0');
   if (raw_.size() <= kLongestText) {
-    if (written_.empty()) written_.resize(kPlaces);
+    // Places in step with the drawing's size: a small drawing's save should not clear more
+    // of them than it has texts.
+    if (written_.empty())
+      written_.resize(std::clamp<size_t>(std::bit_ceil(kept_.size / 1024), 64, 1024));
     uint32_t h = 2166136261u;  // FNV-1a
     for (char c : raw_) h = (h ^ static_cast<uint8_t>(c)) * 16777619u;
-    TWritten& place = written_[h & (kPlaces - 1)];
+    TWritten& place = written_[h & (written_.size() - 1)];
     if (place.raw != raw_) {
       place.bytes.clear();
       WriteText(references, out, place.bytes);
