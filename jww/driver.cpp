@@ -31,7 +31,10 @@ bool TJwwData::Load(const std::filesystem::path& FName, std::vector<TJwwTracePoi
     // Kept records are found by where they start, which an order entry holds in 31 bits.
     std::shared_ptr<TJwwKept> kept;
     if (KeepRecordBytes && !trace && s.Size() <= 0x7FFFFFFFu) {
-      kept = std::make_shared<TJwwKept>(TJwwKept{f, s.Size(), Enthd.jwVer, {}});
+      kept = std::make_shared<TJwwKept>();
+      kept->file = f;
+      kept->size = s.Size();
+      kept->ver = Enthd.jwVer;
       SetKept(*this, kept);
     }
     s.Note("entity count");

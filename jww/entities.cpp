@@ -515,6 +515,13 @@ const TEntJwwBlock& TKeptReader::Insert(int32_t at) {
   return Read(at, block_);
 }
 
+uint32_t TKeptReader::InsertNumber(int32_t at) {
+  const auto& where = kept_.insertAt;
+  const auto it = std::lower_bound(where.begin(), where.end(), at);
+  if (it != where.end() && *it == at) return kept_.insertNumber[it - where.begin()];
+  return Insert(at).nNumber;
+}
+
 const TJwwKept* KeptOf(const TJwwData& doc) {
   return doc.kept_.get();
 }
@@ -546,6 +553,10 @@ void ReadList(TJwwData& doc, TJwwIn& s, uint32_t n, TListRef l, const std::strin
         if ((kind != kLine && kind != kEnko) || !s.Take(PlainBytes(kind, doc.Enthd.jwVer >= 351))) {
           skimmer->record = at;
           skimmed->Read(*skimmer, kind);
+          if (kind == kBlock) {
+            keep->insertAt.push_back(at);
+            keep->insertNumber.push_back(skimmed->block.nNumber);
+          }
         }
         l.order[p++] = {kKeptEntry | kind, at};
       } else {

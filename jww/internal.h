@@ -91,6 +91,10 @@ struct TJwwKept {
   // Where the kept texts start whose text holds a '^' and so may name a picture, in file
   // order; no other kept text needs reading for the pictures.
   std::vector<int32_t> references;
+  // The block numbers of the kept inserts by where they start, in file order, so that the
+  // marking of the definitions in use reads nothing back.
+  std::vector<int32_t> insertAt;
+  std::vector<uint32_t> insertNumber;
 };
 
 // Reads a counted text as ReadStr does, without decoding it: `raw` receives its bytes as the
@@ -127,6 +131,7 @@ class TKeptReader {
   const TEntJwwMoji& Text(int32_t at);
   const TEntJwwSunpo& Dimension(int32_t at);
   const TEntJwwBlock& Insert(int32_t at);
+  uint32_t InsertNumber(int32_t at);
 
   // Whether Copy may write records for version Ver: only as the version they were read as.
   bool CanCopy(int32_t Ver) const;

@@ -290,6 +290,7 @@ TEST(KeptRecords, SaveTheBytesADecodedLoadSaves) {
       EXPECT_EQ(kept.EntBlockDef[i].ref_flag, decoded.EntBlockDef[i].ref_flag) << i;
       EXPECT_EQ(kept.EntBlockDef[i].ref_no, decoded.EntBlockDef[i].ref_no) << i;
     }
+    EXPECT_EQ(kept.EntBlockTree, decoded.EntBlockTree) << "the tree reads the kept inserts";
     EXPECT_EQ(kept.StrForm, decoded.StrForm);
     for (TJwwData* d : {&decoded, &kept}) {
       for (TEntJwwNo& e : OrderInUse(d->EntNo, d->Enthd.n1))
