@@ -2,6 +2,7 @@
 // and written back from the order list.
 #include <algorithm>
 #include <bit>
+#include <cstring>
 #include <new>
 #include <optional>
 #include <span>
@@ -304,6 +305,15 @@ struct TSkimmed {
 };
 
 // The entity kind a class tag stands for, or kDropped when it names no class.
+// The entity kind a reference to class index `index` stands for, or kDropped.
+int KindOfIndex(uint32_t index, const TJwwTagState& tags) {
+  // An index no class has taken yet names nothing: a file never refers to index 0.
+  if (index == 0) return kDropped;
+  for (int k = kBlock; k >= kLine; --k)
+    if (tags.ClassIndex[k] == index) return k;
+  return kDropped;
+}
+
 int KindOfTag(const TJwwClassTag& tag, TJwwTagState& tags) {
   if (tag.isNew) {
     for (int k = kLine; k <= kBlock; ++k) {
@@ -314,11 +324,21 @@ int KindOfTag(const TJwwClassTag& tag, TJwwTagState& tags) {
     }
     ThrowIO(TJwwErrorKind::Format, "unknown class \"" + tag.name + "\" in an entity list");
   }
-  // An index no class has taken yet names nothing: a file never refers to index 0.
-  if (tag.index == 0) return kDropped;
-  for (int k = kBlock; k >= kLine; --k)
-    if (tags.ClassIndex[k] == tag.index) return k;
-  return kDropped;
+  return KindOfIndex(tag.index, tags);
+}
+
+// The kind of the next object's tag. Most tags refer to a class already introduced, two
+// bytes read in place here; the rest go through ReadClassTag.
+int ReadKind(TJwwData& doc, TJwwIn& s) {
+  if (!s.trace) {
+    if (const uint8_t* p = s.Take(2)) {
+      uint16_t t = 0;
+      std::memcpy(&t, p, sizeof t);
+      if (t > 0x8000 && t != 0xFFFF) return KindOfIndex(t - 0x8000u, s.tags);
+      s.Seek(s.Position() - 2);
+    }
+  }
+  return KindOfTag(doc.ReadClassTag(s), s.tags);
 }
 
 // Room for the records a long list may hold, taken once instead of in a dozen doublings that
@@ -516,9 +536,14 @@ const TEntJwwBlock& TKeptReader::Insert(int32_t at) {
 }
 
 uint32_t TKeptReader::InsertNumber(int32_t at) {
+  // Asked for in file order, as the lists are walked: the next one is usually the one after
+  // the last.
   const auto& where = kept_.insertAt;
-  const auto it = std::lower_bound(where.begin(), where.end(), at);
-  if (it != where.end() && *it == at) return kept_.insertNumber[it - where.begin()];
+  if (nextInsert_ >= where.size() || where[nextInsert_] != at)
+    nextInsert_ =
+        static_cast<size_t>(std::lower_bound(where.begin(), where.end(), at) - where.begin());
+  if (nextInsert_ < where.size() && where[nextInsert_] == at)
+    return kept_.insertNumber[nextInsert_++];
   return Insert(at).nNumber;
 }
 
@@ -538,8 +563,7 @@ void ReadList(TJwwData& doc, TJwwIn& s, uint32_t n, TListRef l, const std::strin
   std::unique_ptr<TSkimmed> skimmed;
   for (uint32_t r = 0; r < n;) {
     if (s.trace) s.Note(where + " object " + std::to_string(r));
-    const TJwwClassTag tag = doc.ReadClassTag(s);
-    const int kind = KindOfTag(tag, s.tags);
+    const int kind = ReadKind(doc, s);
     if (kind == kDropped) continue;  // a reference to no class: nothing follows it
     try {
       if (keep && KeptKind(kind)) {

@@ -165,6 +165,7 @@ class TKeptReader {
   TEntJwwSunpo sunpo_;
   TEntJwwSolid solid_;
   TEntJwwBlock block_;
+  size_t nextInsert_ = 0;  // where InsertNumber looks first
 };
 
 // Smallest number of bytes an object of a list can take in a file that loads completely:
