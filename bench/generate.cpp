@@ -1,5 +1,6 @@
 #include "bench/generate.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <random>
 
@@ -84,6 +85,71 @@ void OneEntity(std::mt19937& rng, size_t i, Sink&& append, uint32_t blocks) {
   }
 }
 
+// Embedded pictures of random bytes, each referenced by a text of the drawing.
+void AddPictures(TJwwData& doc, std::mt19937& rng, const std::string& pictureFolder, int n) {
+  doc.BindImageFolder = pictureFolder;
+  doc.BindImageExp = doc.BindImageExr = true;
+  for (int p = 0; p < n; ++p) {
+    const std::string name = "photo" + std::to_string(p) + ".bmp";
+    std::string bytes(64 * 1024 * (p + 1), '\0');
+    for (size_t k = 0; k < bytes.size(); ++k) bytes[k] = static_cast<char>(rng());
+    if (FILE* f = std::fopen((pictureFolder + name).c_str(), "wb")) {
+      std::fwrite(bytes.data(), 1, bytes.size(), f);
+      std::fclose(f);
+    }
+    doc.BindImage.push_back({name, static_cast<int32_t>(bytes.size()), false});
+    TEntJwwMoji ref;
+    ref.att.nPenStyle = 1, ref.att.nPenColor = 1;
+    ref.str = "^@BM%temp%" + name + ",100,100,0,0,1,0";
+    Append(doc, ref);
+  }
+  doc.BindImageN = static_cast<int32_t>(doc.BindImage.size());
+}
+
+const char* const kLongTexts[] = {
+    "一階平面図　縮尺１／１００",   "鉄筋コンクリート造　壁厚１８０",
+    "北側斜線制限　５ｍ＋１．２５", "洗面脱衣室",
+    "ＦＬ＋２５００　天井高さ",     "外部：吹付タイル　内部：ＰＢ下地"};
+
+// One entity of the heavy mix.
+template <class Sink>
+void HeavyEntity(std::mt19937& rng, size_t i, Sink&& append, uint32_t blocks) {
+  const unsigned pick = static_cast<unsigned>(i * 37 % 100);
+  if (pick < 21) {
+    OneEntity(rng, 0, append, 0);  // a line
+  } else if (pick < 35) {
+    OneEntity(rng, 80, append, 0);  // an arc (80 * 37 % 100 is 60)
+  } else if (pick < 64) {
+    TEntJwwTen t;
+    t.att = Att(rng);
+    t.start_x = Coord(rng), t.start_y = Coord(rng), t.bKariten = i % 3 == 0;
+    if (i % 10 == 0) {  // a marker point: the style that carries a code, angle and scale
+      t.att.nPenStyle = 100;
+      t.nCode = 1 + rng() % 20, t.radKaitenKaku = 0.25, t.dBairitsu = 2;
+    }
+    append(t);
+  } else if (pick < 78) {
+    TEntJwwMoji m;
+    m.att = Att(rng);
+    m.start_x = Coord(rng), m.start_y = Coord(rng), m.end_x = m.start_x + 40, m.end_y = m.start_y;
+    m.nMojiShu = 2, m.dSizeX = m.dSizeY = 3.5, m.dKankaku = 0.5;
+    m.strFontName = i % 5 ? "ＭＳ ゴシック" : "ＭＳ 明朝";
+    m.str = i % 6 ? kLongTexts[i % 6] : kTexts[i % 8];
+    append(m);
+  } else if (pick < 85) {
+    OneEntity(rng, 24, append, 0);  // a dimension (pick 88)
+  } else if (pick < 92 || blocks == 0) {
+    OneEntity(rng, 43, append, 0);  // a solid (pick 91)
+  } else {
+    TEntJwwBlock b;
+    b.att = Att(rng);
+    b.DPKijunTen_x = Coord(rng), b.DPKijunTen_y = Coord(rng);
+    b.dBairitsuX = b.dBairitsuY = 1, b.radKaitenKaku = 0.5;
+    b.nNumber = 1 + static_cast<uint32_t>(rng() % blocks);
+    append(b);
+  }
+}
+
 }  // namespace
 
 TJwwData Generate(size_t entities, int version, const std::string& pictureFolder) {
@@ -107,24 +173,91 @@ TJwwData Generate(size_t entities, int version, const std::string& pictureFolder
     auto sink = [&](const auto& r) { Append(doc, r); };
     OneEntity(rng, i, sink, defs);
   }
-  if (version >= 700 && !pictureFolder.empty()) {
-    doc.BindImageFolder = pictureFolder;
-    doc.BindImageExp = doc.BindImageExr = true;
-    for (int p = 0; p < 3; ++p) {
-      const std::string name = "photo" + std::to_string(p) + ".bmp";
-      std::string bytes(64 * 1024 * (p + 1), '\0');
-      for (size_t k = 0; k < bytes.size(); ++k) bytes[k] = static_cast<char>(rng());
-      if (FILE* f = std::fopen((pictureFolder + name).c_str(), "wb")) {
-        std::fwrite(bytes.data(), 1, bytes.size(), f);
-        std::fclose(f);
-      }
-      doc.BindImage.push_back({name, static_cast<int32_t>(bytes.size()), false});
-      TEntJwwMoji ref;
-      ref.att.nPenStyle = 1, ref.att.nPenColor = 1;
-      ref.str = "^@BM%temp%" + name + ",100,100,0,0,1,0";
-      Append(doc, ref);
+  if (version >= 700 && !pictureFolder.empty()) AddPictures(doc, rng, pictureFolder, 3);
+  doc.MakeBlockTree();
+  return doc;
+}
+
+TJwwData GenerateHeavy(size_t entities, int version, const std::string& pictureFolder) {
+  std::mt19937 rng(20261213);
+  TJwwData doc;
+  doc.DataDefaultSet();
+  doc.Enthd.jwVer = version;
+  doc.Enthd.strMemo = "重い図面";
+  // Five definitions of survey points, as a site plan imported from a total station has.
+  constexpr uint32_t kDefs = 5;
+  const size_t perDef = entities * 266 / 1000 / kDefs;
+  for (uint32_t n = 1; n <= kDefs; ++n) {
+    TEntJwwBlockDef def = BlockDef(n, "測点群" + std::to_string(n));
+    for (size_t k = 0; k < perDef; ++k) {
+      TEntJwwTen t;
+      t.att = Att(rng);
+      t.start_x = Coord(rng), t.start_y = Coord(rng), t.bKariten = k % 4 == 0;
+      Append(def, t);
     }
-    doc.BindImageN = static_cast<int32_t>(doc.BindImage.size());
+    AppendBlockDef(doc, std::move(def));
+  }
+  for (size_t i = 0; i < entities; ++i) {
+    auto sink = [&](const auto& r) { Append(doc, r); };
+    HeavyEntity(rng, i, sink, kDefs);
+  }
+  if (version >= 700 && !pictureFolder.empty()) AddPictures(doc, rng, pictureFolder, 1);
+  doc.MakeBlockTree();
+  return doc;
+}
+
+namespace {
+
+// The same record moved by dx along the x axis.
+template <class Rec>
+Rec Moved(Rec r, double dx) {
+  if constexpr (requires { r.end_x; }) r.end_x += dx;
+  if constexpr (requires { r.start_x; }) r.start_x += dx;
+  if constexpr (requires { r.DPoint2_x; }) r.DPoint2_x += dx, r.DPoint3_x += dx;
+  if constexpr (requires { r.DPKijunTen_x; }) r.DPKijunTen_x += dx;
+  return r;
+}
+
+}  // namespace
+
+TJwwData Tile(const TJwwData& source, size_t entities) {
+  TJwwData doc = source;
+  doc.EntNo.clear();
+  doc.EntLine.clear(), doc.EntEnko.clear(), doc.EntTen.clear(), doc.EntMoji.clear();
+  doc.EntSunpo.clear(), doc.EntSolid.clear(), doc.EntBlock.clear();
+  doc.EntLineN = doc.EntEnkoN = doc.EntTenN = doc.EntMojiN = 0;
+  doc.EntSunpoN = doc.EntSolidN = doc.EntBlockN = 0;
+  doc.Enthd.n1 = 0;
+  size_t live = 0;
+  for ([[maybe_unused]] const TEntJwwNo& e : LiveEntries(source.EntNo, source.Enthd.n1)) ++live;
+  if (live == 0) return doc;
+  for (size_t copy = 0; doc.EntNo.size() < entities; ++copy) {
+    const double dx = 100000.0 * static_cast<double>(copy);
+    for (const TEntJwwNo& e : LiveEntries(source.EntNo, source.Enthd.n1)) {
+      if (doc.EntNo.size() >= entities) break;
+      switch (e.EntType) {
+        case kLine:
+          Append(doc, Moved(source.EntLine[e.EntNo], dx));
+          break;
+        case kEnko:
+          Append(doc, Moved(source.EntEnko[e.EntNo], dx));
+          break;
+        case kTen:
+          Append(doc, Moved(source.EntTen[e.EntNo], dx));
+          break;
+        case kMoji:
+          Append(doc, Moved(source.EntMoji[e.EntNo], dx));
+          break;
+        case kSunpo:
+          Append(doc, source.EntSunpo[e.EntNo]);
+          break;
+        case kSolid:
+          Append(doc, Moved(source.EntSolid[e.EntNo], dx));
+          break;
+        default:
+          Append(doc, Moved(source.EntBlock[e.EntNo], dx));
+      }
+    }
   }
   doc.MakeBlockTree();
   return doc;

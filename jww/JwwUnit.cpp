@@ -90,6 +90,7 @@ void TJwwData::DataInit() {
   FontNameN = 0;
   FontNames.clear();
   StrForm = TJwwTextForm::CodePage;
+  kept_.reset();  // closes the file kept records were in
 }
 
 void TJwwData::DataFree() {
@@ -230,6 +231,37 @@ std::string TJwwData::ReadStr(TJwwIn& s) {
   if (const size_t zero = raw.find('\0'); zero != std::string::npos) raw.resize(zero);
   if (platform::IsAscii(raw)) return raw;
   return BytesToStr(raw);
+}
+
+bool CaptureStr(TJwwIn& s, std::string& raw) {
+  // The length in the archive's escaped form, as ReadEscapedLength reads it.
+  raw.clear();
+  auto take = [&](auto v) {
+    s.Get(v);
+    raw.append(reinterpret_cast<const char*>(&v), sizeof v);
+    return v;
+  };
+  bool unicode = false;
+  uint64_t n = take(uint8_t{0});
+  if (n == 0xFF) {
+    n = take(uint16_t{0});
+    if (n == 0xFFFE) {
+      unicode = true;
+      n = take(uint8_t{0});
+      if (n == 0xFF) {
+        n = take(uint16_t{0});
+        if (n == 0xFFFF) n = take(uint32_t{0});
+      }
+    } else if (n == 0xFFFF) {
+      n = take(uint32_t{0});
+    }
+  }
+  // What ReadStr takes of the text: no more than the file holds.
+  const uint64_t bytes = std::min<uint64_t>(unicode ? n * 2 : n, s.Remaining());
+  const size_t head = raw.size();
+  raw.resize(head + static_cast<size_t>(bytes));
+  s.Read(raw.data() + head, static_cast<size_t>(bytes));
+  return unicode;
 }
 
 std::string TJwwData::ReadName(TJwwIn& s) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -39,6 +40,8 @@ struct TJwwClassTag {
 inline constexpr int kLgrpCount = 16, kLayCount = 256, kColCount = 10, kLtp1Count = 8,
                      kLtp2Count = 5, kLtp3Count = 4, kColSCount = 257, kLtpSCount = 33,
                      kMojCount = 10;
+
+struct TJwwKept;  // where a load left the records it kept as file bytes
 
 // How FileOut treats a file already at the destination.
 enum class TJwwSaveMode {
@@ -158,6 +161,15 @@ class TJwwData {
   bool KeepBlockTree = true;
   int32_t EntBlockNum = 0;
 
+  // Whether loads may leave lines, arcs, texts, dimensions, solids and inserts in the file
+  // instead of decoding them into the document: FileOut then writes each of them straight from
+  // the file, which stays open until the next load or DataFree, and MakeBlockTree reads the
+  // inserts from there. Their order entries carry kKeptEntry on top of the kind, and their
+  // arrays and counts stay empty; points and block definitions are decoded as always. For
+  // programs that only convert drawings, which read the points and save: most of a large
+  // drawing's load is otherwise the first touch of the memory its records take.
+  bool KeepRecordBytes = false;
+
   std::string BindImageFolder;
   // When set, asked for the folder the first time a load has a picture to extract and
   // BindImageFolder is empty; what it returns becomes BindImageFolder. Most drawings carry
@@ -177,9 +189,13 @@ class TJwwData {
   TJwwTextForm StrForm = TJwwTextForm::CodePage;
 
  private:
+  friend const TJwwKept* KeptOf(const TJwwData& doc);
+  friend void SetKept(TJwwData& doc, std::shared_ptr<const TJwwKept> kept);
   bool Load(const std::filesystem::path& FName, std::vector<TJwwTracePoint>* trace);
   void Fail(const EJwwIOError& e);
   void Succeed();
+
+  std::shared_ptr<const TJwwKept> kept_;  // set by a load that kept records
 };
 
 // A failure of the kind with its particulars, in the words of TJwwData::FailureText.
@@ -198,6 +214,10 @@ inline std::span<TEntJwwNo> OrderInUse(std::vector<TEntJwwNo>& order, int32_t le
 inline std::span<const TEntJwwNo> OrderInUse(const std::vector<TEntJwwNo>& order, int32_t len) {
   return std::span(order).first(CountInUse(len, order.size()));
 }
+
+// Added to the kind of an order entry whose record a load left in the file (KeepRecordBytes):
+// its EntNo is then where the record starts in the file, not an index.
+inline constexpr int32_t kKeptEntry = 0x100;
 
 // Whether an order entry stands for a record: kinds 1..7, not a dropped or unknown entry.
 constexpr bool IsLiveEntry(const TEntJwwNo& e) {

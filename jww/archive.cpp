@@ -16,6 +16,8 @@ constexpr size_t kBufferSize = 64 * 1024;
 // Buffers that pass between threads: large enough that handing them over costs little,
 // small enough that the two stay in the cache.
 constexpr size_t kSharedBufferSize = 256 * 1024;
+// Bytes a save writes itself before it hands the writing to a thread.
+constexpr uint64_t kThreadAfter = 1024 * 1024;
 
 const char* MessageOf(TJwwErrorKind kind) {
   switch (kind) {
@@ -40,24 +42,38 @@ TJwwIn::TJwwIn(std::span<const uint8_t> memory)
       end_(memory.data() + memory.size()),
       size_(memory.size()) {}
 
-TJwwIn::TJwwIn(platform::File& file) : file_(&file), storage_(kBufferSize) {
+// Reads are positional, so that several streams can read one open file, each at its place.
+TJwwIn::TJwwIn(platform::File& file) : file_(&file), storage_(new uint8_t[kBufferSize]) {
   std::error_code ec;
   size_ = file.Size(ec);
   if (ec) ThrowIO(TJwwErrorKind::Read, ec.message());
-  buf_ = cur_ = end_ = storage_.data();
+  buf_ = cur_ = end_ = storage_.get();
 }
 
 bool TJwwIn::Refill() {
   if (!file_ || atEnd_) return false;
-  base_ += static_cast<uint64_t>(end_ - buf_);
+  base_ = next_;
   std::error_code ec;
-  size_t got = file_->Read(storage_.data(), storage_.size(), ec);
+  size_t got = file_->ReadAt(next_, storage_.get(), kBufferSize, ec);
   if (ec) ThrowIO(TJwwErrorKind::Read, ec.message());
-  buf_ = cur_ = storage_.data();
+  next_ += got;
+  buf_ = cur_ = storage_.get();
   end_ = buf_ + got;
   // A short read is the end of the file; asking again would cost a system call per field.
-  if (got < storage_.size()) atEnd_ = true;
+  if (got < kBufferSize) atEnd_ = true;
   return got > 0;
+}
+
+void TJwwIn::Seek(uint64_t offset) {
+  offset = std::min(offset, size_);  // past the end is at the end
+  const uint64_t held = static_cast<uint64_t>(end_ - buf_);
+  if (offset >= base_ && offset - base_ <= held) {
+    cur_ = buf_ + (offset - base_);
+    return;
+  }
+  buf_ = cur_ = end_ = storage_.get();
+  base_ = next_ = offset;
+  atEnd_ = false;
 }
 
 size_t TJwwIn::ReadSlow(void* dst, size_t n) {
@@ -67,13 +83,13 @@ size_t TJwwIn::ReadSlow(void* dst, size_t n) {
     size_t avail = static_cast<size_t>(end_ - cur_);
     if (avail == 0) {
       // Large reads bypass the buffer once it is drained.
-      if (file_ && !atEnd_ && n - done >= storage_.size()) {
-        base_ += static_cast<uint64_t>(end_ - buf_);
-        buf_ = cur_ = end_ = storage_.data();
+      if (file_ && !atEnd_ && n - done >= kBufferSize) {
+        buf_ = cur_ = end_ = storage_.get();
         std::error_code ec;
-        size_t got = file_->Read(out + done, n - done, ec);
+        size_t got = file_->ReadAt(next_, out + done, n - done, ec);
         if (ec) ThrowIO(TJwwErrorKind::Read, ec.message());
-        base_ += got;
+        next_ += got;
+        base_ = next_;
         done += got;
         if (done < n) atEnd_ = true;
         break;
@@ -184,7 +200,7 @@ void TJwwOut::AwaitWriter() {
 
 // Gives the full buffer to the writing thread and goes on in the other one.
 void TJwwOut::HandOver() {
-  if (!io_ && !alone_) {
+  if (!io_ && !alone_ && flushed_ + used_ >= kThreadAfter) {
     io_ = StartIoThread();
     alone_ = !io_;
   }
@@ -193,7 +209,7 @@ void TJwwOut::HandOver() {
     return;
   }
   AwaitWriter();  // the spare buffer is free again
-  if (spare_.size() < kSharedBufferSize) spare_.resize(kSharedBufferSize);
+  if (spare_.size() < kSharedBufferSize) spare_ = TByteBuffer(kSharedBufferSize);
   std::swap(buf_, spare_);
   io_->Start([this, data = spare_.data(), n = used_] {
     // After a failure nothing more goes to the file: the save is lost already.

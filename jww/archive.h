@@ -112,6 +112,9 @@ class TJwwIn {
   // Skips up to n bytes; returns how many were skipped.
   uint64_t Skip(uint64_t n);
 
+  // Goes on reading at `offset`, or at the end when it lies beyond.
+  void Seek(uint64_t offset);
+
   uint64_t Position() const { return base_ + static_cast<uint64_t>(cur_ - buf_); }
   uint64_t Remaining() const { return size_ > Position() ? size_ - Position() : 0; }
   uint64_t Size() const { return size_; }
@@ -128,22 +131,38 @@ class TJwwIn {
   bool Refill();
 
   platform::File* file_ = nullptr;
-  std::vector<uint8_t> storage_;
-  const uint8_t* buf_ = nullptr;  // start of the buffered window
+  std::unique_ptr<uint8_t[]> storage_;  // not zero-filled: every byte is read before use
+  const uint8_t* buf_ = nullptr;        // start of the buffered window
   const uint8_t* cur_ = nullptr;
   const uint8_t* end_ = nullptr;
   uint64_t base_ = 0;  // file offset of buf_
+  uint64_t next_ = 0;  // file offset the next read from the file starts at
   uint64_t size_ = 0;
   bool ranShort_ = false;
   bool atEnd_ = false;  // the file has nothing more to give
 };
 
+// Bytes for a buffer, not zero-filled: every byte is written before it is read, and a fresh
+// buffer per drawing would otherwise be cleared for nothing.
+class TByteBuffer {
+ public:
+  TByteBuffer() = default;
+  explicit TByteBuffer(size_t n) : data_(new uint8_t[n]), size_(n) {}
+  uint8_t* data() { return data_.get(); }
+  size_t size() const { return size_; }
+
+ private:
+  std::unique_ptr<uint8_t[]> data_;
+  size_t size_ = 0;
+};
+
 // Writes through a buffer to a file or appends to a byte string. Every short write and
 // every failed flush raises EJwwIOError, so a full disk cannot pass unnoticed.
 //
-// A file is written by a thread of its own once the first buffer fills: while the system
-// copies one buffer into the file the next one is filled, so a large drawing's encoding and
-// its writing overlap. A write that fails raises at the next hand-over or flush.
+// A large file is written by a thread of its own once its first megabyte is written: while the
+// system copies one buffer into the file the next one is filled, so a large drawing's encoding
+// and its writing overlap. A small one is written as its buffer fills, as starting a thread
+// would cost more than it saves. A write that fails raises at the next hand-over or flush.
 class TJwwOut {
  public:
   explicit TJwwOut(platform::File& file);
@@ -191,8 +210,8 @@ class TJwwOut {
 
   platform::File* file_ = nullptr;
   std::string* memory_ = nullptr;
-  bool alone_ = false;                // no thread could be started: every write is made here
-  std::vector<uint8_t> buf_, spare_;  // spare_: the buffer the thread writes
+  bool alone_ = false;       // no thread could be started: every write is made here
+  TByteBuffer buf_, spare_;  // spare_: the buffer the thread writes
   size_t used_ = 0;
   uint64_t flushed_ = 0;
   std::error_code writeError_;        // the thread's first failure

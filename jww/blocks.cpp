@@ -2,6 +2,7 @@
 // and the numbering of the definitions that are written.
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "jww/internal.h"
 #include "jww/strutil.h"
@@ -42,13 +43,29 @@ TPlacement PlacementOf(const TEntJwwBlock& b) {
           -s * b.dBairitsuY, s * b.dBairitsuX, c * b.dBairitsuY};
 }
 
-// Calls fn for every live insert of a list, in list order (after a load, array order).
+// Calls fn for every live insert of a list, in list order (after a load, array order); the
+// inserts a load kept in the file are read back through `kept`.
 template <class Fn>
 void ForEachInsert(const std::vector<TEntJwwNo>& order, int32_t len,
-                   const std::vector<TEntJwwBlock>& blocks, Fn fn) {
-  for (const TEntJwwNo& e : LiveEntries(order, len))
+                   const std::vector<TEntJwwBlock>& blocks, TKeptReader* kept, Fn fn) {
+  for (const TEntJwwNo& e : OrderInUse(order, len)) {
     if (e.EntType == kBlock && e.EntNo >= 0 && static_cast<size_t>(e.EntNo) < blocks.size())
       fn(blocks[e.EntNo]);
+    else if (kept && KeptKindOf(e) == kBlock)
+      fn(kept->Insert(e.EntNo));
+  }
+}
+
+// Calls fn with the block number of every live insert of a list, in list order.
+template <class Fn>
+void ForEachInsertNumber(const std::vector<TEntJwwNo>& order, int32_t len,
+                         const std::vector<TEntJwwBlock>& blocks, TKeptReader* kept, Fn fn) {
+  for (const TEntJwwNo& e : OrderInUse(order, len)) {
+    if (e.EntType == kBlock && e.EntNo >= 0 && static_cast<size_t>(e.EntNo) < blocks.size())
+      fn(blocks[e.EntNo].nNumber);
+    else if (kept && KeptKindOf(e) == kBlock)
+      fn(kept->InsertNumber(e.EntNo));
+  }
 }
 
 }  // namespace
@@ -86,82 +103,98 @@ void TJwwData::MakeBlockTree() {
     d.ref_no = -1;
   }
   const TDefIndex defs(*this);
+  std::optional<TKeptReader> kept;
+  if (const TJwwKept* k = KeptOf(*this)) {
+    try {
+      kept.emplace(*this, *k);
+    } catch (const EJwwIOError&) {
+      // The file changed since the load: the save will say so.
+    }
+  }
+  TKeptReader* keptInserts = kept ? &*kept : nullptr;
 
   // Marking: every definition reachable from a top-level insert, each visited once, so a
   // definition that inserts itself cannot make the walk endless.
   std::vector<int32_t> pending;
-  auto reach = [&](const TEntJwwBlock& b) {
-    const int32_t k = defs.Find(b.nNumber);
+  auto reach = [&](uint32_t number) {
+    const int32_t k = defs.Find(number);
     if (k >= 0 && !EntBlockDef[k].ref_flag) {
       EntBlockDef[k].ref_flag = true;
       pending.push_back(k);
     }
   };
-  ForEachInsert(EntNo, Enthd.n1, EntBlock, reach);
-  while (!pending.empty()) {
-    const int32_t k = pending.back();
-    pending.pop_back();
-    const TEntJwwBlockDef& d = EntBlockDef[k];
-    ForEachInsert(d.mNo, d.N, d.mBlock, reach);
+  try {
+    ForEachInsertNumber(EntNo, Enthd.n1, EntBlock, keptInserts, reach);
+    while (!pending.empty()) {
+      const int32_t k = pending.back();
+      pending.pop_back();
+      const TEntJwwBlockDef& d = EntBlockDef[k];
+      ForEachInsertNumber(d.mNo, d.N, d.mBlock, keptInserts, reach);
+    }
+  } catch (const EJwwIOError&) {
+    // A kept insert the file no longer holds: the save will say so.
   }
   EntBlockNum = 0;
   for (auto& d : EntBlockDef)
     if (d.ref_flag) d.ref_no = EntBlockNum++;
 
   if (!KeepBlockTree) return;
-
-  // The tree, breadth first. A placement of a definition already among its ancestors is
-  // listed but not expanded again.
-  auto resolve = [&](TEntJwwBlockTree& t) {
-    t.defno = defs.Find(t.no);
-    t.name = t.defno >= 0 ? EntBlockDef[t.defno].strName : std::string();
-  };
-  EntBlockTree.reserve(std::min<size_t>(EntBlock.size(), kMaxTreeEntries));
-  ForEachInsert(EntNo, Enthd.n1, EntBlock, [&](const TEntJwwBlock& b) {
-    if (EntBlockTree.size() >= kMaxTreeEntries) return;
-    const TPlacement p = PlacementOf(b);
-    TEntJwwBlockTree t;
-    t.att = b.att;
-    t.level = 0;
-    t.parent = -1;
-    t.no = b.nNumber;
-    t.x = p.x, t.y = p.y, t.r1 = p.r1, t.r2 = p.r2, t.r3 = p.r3, t.r4 = p.r4;
-    resolve(t);
-    EntBlockTree.push_back(std::move(t));
-  });
-  auto hasAncestor = [&](size_t k, int32_t defno) {
-    for (int32_t a = EntBlockTree[k].parent; a >= 0; a = EntBlockTree[a].parent)
-      if (EntBlockTree[a].defno == defno) return true;
-    return false;
-  };
-  for (size_t k = 0; k < EntBlockTree.size() && EntBlockTree.size() < kMaxTreeEntries; ++k) {
-    const int32_t defno = EntBlockTree[k].defno;
-    if (defno < 0 || hasAncestor(k, defno)) continue;
-    const TEntJwwBlockDef& d = EntBlockDef[defno];
-    if (d.mBlockN <= 0) continue;
-    const TEntJwwBlockTree parent = EntBlockTree[k];  // the vector grows below
-    ForEachInsert(d.mNo, d.N, d.mBlock, [&](const TEntJwwBlock& b) {
+  try {
+    // The tree, breadth first. A placement of a definition already among its ancestors is
+    // listed but not expanded again.
+    auto resolve = [&](TEntJwwBlockTree& t) {
+      t.defno = defs.Find(t.no);
+      t.name = t.defno >= 0 ? EntBlockDef[t.defno].strName : std::string();
+    };
+    EntBlockTree.reserve(std::min<size_t>(EntBlock.size(), kMaxTreeEntries));
+    ForEachInsert(EntNo, Enthd.n1, EntBlock, keptInserts, [&](const TEntJwwBlock& b) {
       if (EntBlockTree.size() >= kMaxTreeEntries) return;
-      const TPlacement m = PlacementOf(b);
+      const TPlacement p = PlacementOf(b);
       TEntJwwBlockTree t;
-      t.att = d.att;
-      t.level = parent.level + 1;
-      t.parent = static_cast<int32_t>(k);
+      t.att = b.att;
+      t.level = 0;
+      t.parent = -1;
       t.no = b.nNumber;
-      t.x = parent.x + parent.r1 * m.x + parent.r2 * m.y;
-      t.y = parent.y + parent.r3 * m.x + parent.r4 * m.y;
-      t.r1 = parent.r1 * m.r1 + parent.r2 * m.r3;
-      t.r2 = parent.r1 * m.r2 + parent.r2 * m.r4;
-      t.r3 = parent.r3 * m.r1 + parent.r4 * m.r3;
-      t.r4 = parent.r3 * m.r2 + parent.r4 * m.r4;
+      t.x = p.x, t.y = p.y, t.r1 = p.r1, t.r2 = p.r2, t.r3 = p.r3, t.r4 = p.r4;
       resolve(t);
       EntBlockTree.push_back(std::move(t));
     });
+    auto hasAncestor = [&](size_t k, int32_t defno) {
+      for (int32_t a = EntBlockTree[k].parent; a >= 0; a = EntBlockTree[a].parent)
+        if (EntBlockTree[a].defno == defno) return true;
+      return false;
+    };
+    for (size_t k = 0; k < EntBlockTree.size() && EntBlockTree.size() < kMaxTreeEntries; ++k) {
+      const int32_t defno = EntBlockTree[k].defno;
+      if (defno < 0 || hasAncestor(k, defno)) continue;
+      const TEntJwwBlockDef& d = EntBlockDef[defno];
+      if (d.mBlockN <= 0 && !keptInserts) continue;
+      const TEntJwwBlockTree parent = EntBlockTree[k];  // the vector grows below
+      ForEachInsert(d.mNo, d.N, d.mBlock, keptInserts, [&](const TEntJwwBlock& b) {
+        if (EntBlockTree.size() >= kMaxTreeEntries) return;
+        const TPlacement m = PlacementOf(b);
+        TEntJwwBlockTree t;
+        t.att = d.att;
+        t.level = parent.level + 1;
+        t.parent = static_cast<int32_t>(k);
+        t.no = b.nNumber;
+        t.x = parent.x + parent.r1 * m.x + parent.r2 * m.y;
+        t.y = parent.y + parent.r3 * m.x + parent.r4 * m.y;
+        t.r1 = parent.r1 * m.r1 + parent.r2 * m.r3;
+        t.r2 = parent.r1 * m.r2 + parent.r2 * m.r4;
+        t.r3 = parent.r3 * m.r1 + parent.r4 * m.r3;
+        t.r4 = parent.r3 * m.r2 + parent.r4 * m.r4;
+        resolve(t);
+        EntBlockTree.push_back(std::move(t));
+      });
+    }
+  } catch (const EJwwIOError&) {
+    // A kept insert the file no longer holds: the tree stops there, and the save will fail.
   }
   EntBlockTreeN = static_cast<int32_t>(EntBlockTree.size());
 }
 
-void ReadBlockDefs(TJwwData& doc, TJwwIn& s) {
+void ReadBlockDefs(TJwwData& doc, TJwwIn& s, TJwwKept* keep) {
   uint16_t w = 0;
   // The definition count always follows the entity list; a file that ends before it is cut.
   if (s.Get(w) != sizeof w) ThrowIO(TJwwErrorKind::Truncated, "the file ends before the blocks");
@@ -198,11 +231,12 @@ void ReadBlockDefs(TJwwData& doc, TJwwIn& s) {
     d.mNo.assign(members, TEntJwwNo{});
     ++s.tags.ObjIndex;  // the definition's own number, between its fixed part and members
     ReadList(doc, s, members, DefList(d),
-             s.trace ? "block definition " + std::to_string(i) : std::string());
+             s.trace ? "block definition " + std::to_string(i) : std::string(), keep);
   }
 }
 
-void WriteBlockDefs(TJwwData& doc, TJwwOut& s, int32_t Ver, const TBlockNumbers& numbers) {
+void WriteBlockDefs(TJwwData& doc, TJwwOut& s, int32_t Ver, const TBlockNumbers& numbers,
+                    TKeptReader* kept) {
   const auto defs = BlockDefs(doc);
   // The count is that of the definitions written, whatever EntBlockNum says.
   uint32_t used = 0;
@@ -213,7 +247,7 @@ void WriteBlockDefs(TJwwData& doc, TJwwOut& s, int32_t Ver, const TBlockNumbers&
     doc.WriteClassTag(s, Ver, kBlockDef);
     WritePart(s, Ver, kDefPart, d, &numbers);
     doc.WriteCleanStr(s, d.strName);
-    WriteList(doc, s, Ver, DefList(d), true, numbers);
+    WriteList(doc, s, Ver, DefList(d), true, numbers, kept);
   }
 }
 

@@ -1,5 +1,7 @@
 // FileIn and FileOut: the sections of a drawing in their order, one tag state across the
 // entity list and the block definitions, and every failure ending in a Boolean result.
+#include <optional>
+
 #include "jww/internal.h"
 #include "platform/file.h"
 
@@ -19,13 +21,22 @@ bool TJwwData::Load(const std::filesystem::path& FName, std::vector<TJwwTracePoi
   bool headerRead = false;
   try {
     std::error_code ec;
-    platform::File f = platform::File::OpenRead(FName, ec);
-    if (!f.IsOpen()) ThrowIO(TJwwErrorKind::Open, ec.message());
-    TJwwIn s(f);
+    auto f = std::make_shared<platform::File>(platform::File::OpenRead(FName, ec));
+    if (!f->IsOpen()) ThrowIO(TJwwErrorKind::Open, ec.message());
+    TJwwIn s(*f);
     s.trace = trace;
     s.Note("header");
     if (!ReadHeader(s)) return false;
     headerRead = true;
+    // Kept records are found by where they start, which an order entry holds in 31 bits.
+    std::shared_ptr<TJwwKept> kept;
+    if (KeepRecordBytes && !trace && s.Size() <= 0x7FFFFFFFu) {
+      kept = std::make_shared<TJwwKept>();
+      kept->file = f;
+      kept->size = s.Size();
+      kept->ver = Enthd.jwVer;
+      SetKept(*this, kept);
+    }
     s.Note("entity count");
 
     uint16_t w = 0;
@@ -41,9 +52,9 @@ bool TJwwData::Load(const std::filesystem::path& FName, std::vector<TJwwTracePoi
     Enthd.n1 = static_cast<int32_t>(count);
     EntNo.assign(count, TEntJwwNo{});
     s.tags = TJwwTagState{};
-    ReadList(*this, s, count, TopList(*this), "entity list");
+    ReadList(*this, s, count, TopList(*this), "entity list", kept.get());
     s.Note("block definitions");
-    ReadBlockDefs(*this, s);
+    ReadBlockDefs(*this, s, kept.get());
     // Any record, text or count of the two lists that the end of the file cut short makes
     // the drawing incomplete: nothing of it is to be written as if it were whole.
     if (s.RanShort()) ThrowIO(TJwwErrorKind::Truncated, "the file ends inside a list");
@@ -82,8 +93,11 @@ bool TJwwData::FileOut(const std::filesystem::path& FName, int32_t Ver, TJwwSave
       WriteHeader(s, Ver);
       s.tags = TJwwTagState{};
       const TBlockNumbers numbers(*this);
-      WriteList(*this, s, Ver, TopList(*this), false, numbers);
-      WriteBlockDefs(*this, s, Ver, numbers);
+      std::optional<TKeptReader> kept;
+      if (const TJwwKept* k = KeptOf(*this)) kept.emplace(*this, *k);
+      TKeptReader* keptReader = kept ? &*kept : nullptr;
+      WriteList(*this, s, Ver, TopList(*this), false, numbers, keptReader);
+      WriteBlockDefs(*this, s, Ver, numbers, keptReader);
       WriteImageSection(s, Ver);
       s.Flush();
     }

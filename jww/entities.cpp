@@ -1,12 +1,17 @@
 // Entity lists: the seven record layouts, read into the per-kind arrays and the order list,
 // and written back from the order list.
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <new>
+#include <optional>
+#include <span>
 #include <string_view>
 #include <type_traits>
 
 #include "jww/internal.h"
 #include "jww/strutil.h"
+#include "platform/file.h"
 
 namespace jww {
 namespace {
@@ -193,6 +198,47 @@ struct TRecordSizer {
   constexpr void Text(const std::string&, bool) { n += 1; }  // an empty text's length byte
 };
 
+// Runs a walk over a record of the file being read that the document keeps as file bytes:
+// its fixed parts are decoded, as what follows depends on them, its texts only passed over.
+struct TRecordSkimmer {
+  static constexpr bool kReading = true;
+  TJwwData& doc;
+  TJwwIn& s;
+  int32_t ver;
+  TJwwKept& kept;
+  int32_t record = 0;  // where the record being read starts
+  std::string raw;
+  int32_t Version() const { return ver; }
+  template <class Part, class Rec>
+  void Fixed(Part part, Rec& r, bool checked) {
+    ReadPart(s, ver >= 351, checked, part, r);
+  }
+  void Text(std::string&, bool references) {
+    if (CaptureStr(s, raw)) doc.StrForm = TJwwTextForm::Unicode;  // as ReadStr notes it
+    // A picture reference starts "^@BM"; a conservative test on the bytes of either form.
+    if (references && raw.find('^') != std::string::npos &&
+        (kept.references.empty() || kept.references.back() != record))
+      kept.references.push_back(record);
+  }
+};
+
+// Runs a walk that reads a kept record from the file it was loaded from and writes it at once
+// through a record writer, for the version it was read as.
+template <class Writer>
+struct TRecordCopier {
+  static constexpr bool kReading = true;
+  TKeptReader& kept;
+  TJwwIn& in;
+  Writer& out;
+  int32_t Version() const { return out.Ver; }
+  template <class Part, class Rec>
+  void Fixed(Part part, Rec& r, bool checked) {
+    ReadPart(in, out.Ver >= 351, checked, part, r);
+    out.Fixed(part, std::as_const(r), checked);
+  }
+  void Text(std::string&, bool references) { kept.CopyText(references, out); }
+};
+
 // Bytes of the smallest object of a `Rec` in version `ver`: a class reference and the record
 // with every switchable part off and its texts empty.
 template <class Rec>
@@ -220,7 +266,54 @@ int32_t ReadRecord(TJwwData& doc, TJwwIn& s, int kind, TListRef& l) {
   });
 }
 
+// Bytes of a line or an arc, the kept kinds that are only a fixed part.
+size_t PlainBytes(int kind, bool wide) {
+  static constexpr size_t kLine[2] = {FixedBytes<TEntJwwLine, decltype(kLinePart)>(false),
+                                      FixedBytes<TEntJwwLine, decltype(kLinePart)>(true)};
+  static constexpr size_t kEnko[2] = {FixedBytes<TEntJwwEnko, decltype(kEnkoPart)>(false),
+                                      FixedBytes<TEntJwwEnko, decltype(kEnkoPart)>(true)};
+  return kind == jww::kLine ? kLine[wide] : kEnko[wide];
+}
+
+// Records of the kept kinds, read only to find where each ends and that it is whole.
+struct TSkimmed {
+  TEntJwwLine line;
+  TEntJwwEnko enko;
+  TEntJwwMoji moji;
+  TEntJwwSunpo sunpo;
+  TEntJwwSolid solid;
+  TEntJwwBlock block;
+  // Reads the record of kept kind `kind` at the stream's place and forgets it.
+  template <class IO>
+  void Read(IO& io, int kind) {
+    switch (kind) {
+      case kLine:
+        return Walk(io, line);
+      case kEnko:
+        return Walk(io, enko);
+      case kMoji:
+        return Walk(io, moji);
+      case kSunpo:
+        return Walk(io, sunpo);
+      case kSolid:
+        return Walk(io, solid);
+      default:
+        assert(kind == kBlock);
+        return Walk(io, block);
+    }
+  }
+};
+
 // The entity kind a class tag stands for, or kDropped when it names no class.
+// The entity kind a reference to class index `index` stands for, or kDropped.
+int KindOfIndex(uint32_t index, const TJwwTagState& tags) {
+  // An index no class has taken yet names nothing: a file never refers to index 0.
+  if (index == 0) return kDropped;
+  for (int k = kBlock; k >= kLine; --k)
+    if (tags.ClassIndex[k] == index) return k;
+  return kDropped;
+}
+
 int KindOfTag(const TJwwClassTag& tag, TJwwTagState& tags) {
   if (tag.isNew) {
     for (int k = kLine; k <= kBlock; ++k) {
@@ -231,21 +324,32 @@ int KindOfTag(const TJwwClassTag& tag, TJwwTagState& tags) {
     }
     ThrowIO(TJwwErrorKind::Format, "unknown class \"" + tag.name + "\" in an entity list");
   }
-  // An index no class has taken yet names nothing: a file never refers to index 0.
-  if (tag.index == 0) return kDropped;
-  for (int k = kBlock; k >= kLine; --k)
-    if (tags.ClassIndex[k] == tag.index) return k;
-  return kDropped;
+  return KindOfIndex(tag.index, tags);
+}
+
+// The kind of the next object's tag. Most tags refer to a class already introduced, two
+// bytes read in place here; the rest go through ReadClassTag.
+int ReadKind(TJwwData& doc, TJwwIn& s) {
+  if (!s.trace) {
+    if (const uint8_t* p = s.Take(2)) {
+      uint16_t t = 0;
+      std::memcpy(&t, p, sizeof t);
+      if (t > 0x8000 && t != 0xFFFF) return KindOfIndex(t - 0x8000u, s.tags);
+      s.Seek(s.Position() - 2);
+    }
+  }
+  return KindOfTag(doc.ReadClassTag(s), s.tags);
 }
 
 // Room for the records a long list may hold, taken once instead of in a dozen doublings that
 // each copy every record and touch fresh pages. No kind can hold more records than the file
 // has bytes left for its smallest one, so the room is bounded by the file; the pages of room
 // that stay unused are never touched and cost no memory.
-void MakeRoom(TListRef& l, uint32_t n, uint64_t bytesLeft, int32_t ver) {
+void MakeRoom(TListRef& l, uint32_t n, uint64_t bytesLeft, int32_t ver, bool keep) {
   if (n <= 1024) return;
   l.ForEachArray([&](auto& v) {
     using Rec = typename std::remove_reference_t<decltype(v)>::value_type;
+    if (keep && !std::is_same_v<Rec, TEntJwwTen>) return;
     const uint64_t most = std::min<uint64_t>(n, bytesLeft / SmallestObject<Rec>(ver));
     if (most <= 1024) return;
     try {
@@ -295,20 +399,197 @@ const uint64_t kMinObjectBytes = std::min(
      SmallestObject<TEntJwwMoji>(0), SmallestObject<TEntJwwSunpo>(0),
      SmallestObject<TEntJwwSolid>(0), SmallestObject<TEntJwwBlock>(0)});
 
-void ReadList(TJwwData& doc, TJwwIn& s, uint32_t n, TListRef l, const std::string& where) {
+TKeptReader::TKeptReader(TJwwData& doc, const TJwwKept& kept)
+    : doc_(doc), kept_(kept), in_(*kept.file) {
+  if (in_.Size() != kept.size)
+    ThrowIO(TJwwErrorKind::Read, "the drawing changed on disk after it was read");
+}
+
+template <class Rec>
+const Rec& TKeptReader::Read(int32_t at, Rec& rec) {
+  in_.Seek(static_cast<uint64_t>(at));
+  // Reading texts again must not change the form the document writes them in.
+  const TJwwTextForm form = doc_.StrForm;
+  TRecordReader io{doc_, in_, kept_.ver};
+  Walk(io, rec);
+  doc_.StrForm = form;
+  // The load read this record whole: anything less is a file changed since.
+  if (in_.RanShort()) ThrowIO(TJwwErrorKind::Read, "the drawing changed on disk after it was read");
+  return rec;
+}
+
+template <class Fn>
+void TKeptReader::With(int kind, int32_t at, Fn&& fn) {
+  switch (kind) {
+    case kLine:
+      return fn(Read(at, line_));
+    case kEnko:
+      return fn(Read(at, enko_));
+    case kMoji:
+      return fn(Read(at, moji_));
+    case kSunpo:
+      return fn(Read(at, sunpo_));
+    case kSolid:
+      return fn(Read(at, solid_));
+    default:
+      assert(kind == kBlock);
+      return fn(Read(at, block_));
+  }
+}
+
+bool TKeptReader::CanCopy(int32_t Ver) const {
+  return Ver == kept_.ver && doc_.Enthd.jwVer == kept_.ver;
+}
+
+template <class Writer>
+void TKeptReader::Copy(int kind, int32_t at, Writer& out) {
+  in_.Seek(static_cast<uint64_t>(at));
+  if (kind == kLine || kind == kEnko) {
+    // Its attribute block as the writer would store it is all a line or an arc can change:
+    // the rest is numbers copied as they are. Unchanged, the record's bytes are the output.
+    const bool wide = out.Ver >= 351;
+    const size_t size = PlainBytes(kind, wide);
+    if (const uint8_t* p = in_.Take(size)) {
+      TEntJwwAttr a;
+      TDecoder attr{p, p + size, wide};
+      attr.Attr(a, kind);
+      if (AttrForWrite(out.Ver, a, kind) == a) {
+        out.s.Write(p, size);
+        return;
+      }
+      in_.Seek(static_cast<uint64_t>(at));
+    }
+  }
+  TRecordCopier<Writer> io{*this, in_, out};
+  switch (kind) {
+    case kLine:
+      Walk(io, line_);
+      break;
+    case kEnko:
+      Walk(io, enko_);
+      break;
+    case kMoji:
+      Walk(io, moji_);
+      break;
+    case kSunpo:
+      Walk(io, sunpo_);
+      break;
+    case kSolid:
+      Walk(io, solid_);
+      break;
+    default:
+      assert(kind == kBlock);
+      Walk(io, block_);
+  }
+  if (in_.RanShort()) ThrowIO(TJwwErrorKind::Read, "the drawing changed on disk after it was read");
+}
+
+template <class Writer>
+void TKeptReader::CopyText(bool references, Writer& out) {
+  constexpr size_t kLongestText = 256;
+  CaptureStr(in_, raw_);
+  raw_.push_back(references ? '\1' : '\0');
+  if (raw_.size() <= kLongestText) {
+    // Places in step with the drawing's size: a small drawing's save should not clear more
+    // of them than it has texts.
+    if (written_.empty())
+      written_.resize(std::clamp<size_t>(std::bit_ceil(kept_.size / 1024), 64, 1024));
+    uint32_t h = 2166136261u;  // FNV-1a
+    for (char c : raw_) h = (h ^ static_cast<uint8_t>(c)) * 16777619u;
+    TWritten& place = written_[h & (written_.size() - 1)];
+    if (place.raw != raw_) {
+      place.bytes.clear();
+      WriteText(references, out, place.bytes);
+      place.raw = raw_;
+    }
+    out.s.Write(place.bytes.data(), place.bytes.size());
+    return;
+  }
+  std::string bytes;
+  WriteText(references, out, bytes);
+  out.s.Write(bytes.data(), bytes.size());
+}
+
+// Decodes the text in raw_ as the load decodes it, then writes it as the writer writes it
+// into `bytes`.
+template <class Writer>
+void TKeptReader::WriteText(bool references, Writer& out, std::string& bytes) {
+  TJwwIn text(std::span(reinterpret_cast<const uint8_t*>(raw_.data()), raw_.size() - 1));
+  const TJwwTextForm form = doc_.StrForm;
+  std::string decoded = doc_.ReadName(text);
+  doc_.StrForm = form;
+  TJwwOut to(bytes);
+  Writer writer{out.doc, to, out.Ver, out.numbers};
+  writer.Text(decoded, references);
+}
+
+const TEntJwwMoji& TKeptReader::Text(int32_t at) {
+  return Read(at, moji_);
+}
+
+const TEntJwwSunpo& TKeptReader::Dimension(int32_t at) {
+  return Read(at, sunpo_);
+}
+
+const TEntJwwBlock& TKeptReader::Insert(int32_t at) {
+  return Read(at, block_);
+}
+
+uint32_t TKeptReader::InsertNumber(int32_t at) {
+  // Asked for in file order, as the lists are walked: the next one is usually the one after
+  // the last.
+  const auto& where = kept_.insertAt;
+  if (nextInsert_ >= where.size() || where[nextInsert_] != at)
+    nextInsert_ =
+        static_cast<size_t>(std::lower_bound(where.begin(), where.end(), at) - where.begin());
+  if (nextInsert_ < where.size() && where[nextInsert_] == at)
+    return kept_.insertNumber[nextInsert_++];
+  return Insert(at).nNumber;
+}
+
+const TJwwKept* KeptOf(const TJwwData& doc) {
+  return doc.kept_.get();
+}
+
+void SetKept(TJwwData& doc, std::shared_ptr<const TJwwKept> kept) {
+  doc.kept_ = std::move(kept);
+}
+
+void ReadList(TJwwData& doc, TJwwIn& s, uint32_t n, TListRef l, const std::string& where,
+              TJwwKept* keep) {
   uint32_t p = 0;
-  MakeRoom(l, n, s.Remaining(), doc.Enthd.jwVer);
+  MakeRoom(l, n, s.Remaining(), doc.Enthd.jwVer, keep != nullptr);
+  std::optional<TRecordSkimmer> skimmer;
+  std::unique_ptr<TSkimmed> skimmed;
   for (uint32_t r = 0; r < n;) {
     if (s.trace) s.Note(where + " object " + std::to_string(r));
-    const TJwwClassTag tag = doc.ReadClassTag(s);
-    const int kind = KindOfTag(tag, s.tags);
+    const int kind = ReadKind(doc, s);
     if (kind == kDropped) continue;  // a reference to no class: nothing follows it
     try {
-      const int32_t index = ReadRecord(doc, s, kind, l);
-      l.order[p++] = {kind, index};
-      if (s.trace)
-        s.trace->back().what +=
-            std::string(": ") + kClassNames[kind].data() + " #" + std::to_string(index);
+      if (keep && KeptKind(kind)) {
+        // Where the record starts is all the document keeps of it; the file holds the rest.
+        const auto at = static_cast<int32_t>(s.Position());
+        if (!skimmed) {
+          skimmed = std::make_unique<TSkimmed>();
+          skimmer.emplace(doc, s, doc.Enthd.jwVer, *keep);
+        }
+        // A line or an arc whole in the buffer is passed over: nothing in it decides its size.
+        if ((kind != kLine && kind != kEnko) || !s.Take(PlainBytes(kind, doc.Enthd.jwVer >= 351))) {
+          skimmer->record = at;
+          skimmed->Read(*skimmer, kind);
+          if (kind == kBlock) {
+            keep->insertAt.push_back(at);
+            keep->insertNumber.push_back(skimmed->block.nNumber);
+          }
+        }
+        l.order[p++] = {kKeptEntry | kind, at};
+      } else {
+        const int32_t index = ReadRecord(doc, s, kind, l);
+        l.order[p++] = {kind, index};
+        if (s.trace)
+          s.trace->back().what +=
+              std::string(": ") + kClassNames[kind].data() + " #" + std::to_string(index);
+      }
     } catch (const EJwwIOError& e) {
       // A record that cannot be read is left out; the object still counts as read.
       if (e.kind() != TJwwErrorKind::Truncated) throw;
@@ -320,11 +601,20 @@ void ReadList(TJwwData& doc, TJwwIn& s, uint32_t n, TListRef l, const std::strin
 }
 
 void WriteList(TJwwData& doc, TJwwOut& s, int32_t Ver, const TListRef& l, bool definitionObject,
-               const TBlockNumbers& numbers) {
+               const TBlockNumbers& numbers, TKeptReader* kept) {
   // The count is that of the objects that follow, taken from the order list itself so that
   // a count out of step with it can never produce a file whose count lies.
+  const bool mayExpand = Ver < 420 && doc.Enthd.jwVer >= 420;
   uint64_t c = 0;
-  for (const TEntJwwNo& e : LiveEntries(l.order, l.orderLen)) {
+  for (const TEntJwwNo& e : OrderInUse(l.order, l.orderLen)) {
+    if (const int kind = KeptKindOf(e)) {
+      if (!kept || e.EntNo < 0)
+        ThrowIO(TJwwErrorKind::Format, "the order list names a record that does not exist");
+      ++c;
+      if (kind == kSunpo && mayExpand && Expands(doc, Ver, kept->Dimension(e.EntNo))) c += 6;
+      continue;
+    }
+    if (!IsLiveEntry(e)) continue;
     const size_t held =
         l.WithKind(e.EntType, [](const auto& array, int32_t) { return array.size(); });
     if (e.EntNo < 0 || static_cast<size_t>(e.EntNo) >= held)
@@ -337,12 +627,27 @@ void WriteList(TJwwData& doc, TJwwOut& s, int32_t Ver, const TListRef& l, bool d
   if (definitionObject) ++s.tags.ObjIndex;
 
   TRecordWriter io{doc, s, Ver, numbers};
-  for (const TEntJwwNo& e : LiveEntries(l.order, l.orderLen)) {
-    doc.WriteClassTag(s, Ver, static_cast<TJwwKind>(e.EntType));
-    l.WithKind(e.EntType, [&](const auto& array, int32_t) { Walk(io, array[e.EntNo]); });
+  auto write = [&](int kind, const auto& rec) {
+    doc.WriteClassTag(s, Ver, static_cast<TJwwKind>(kind));
+    Walk(io, rec);
     ++s.tags.ObjIndex;
-    if (e.EntType == kSunpo && Expands(doc, Ver, l.sunpo[e.EntNo]))
-      WriteSxfObjects(io, l.sunpo[e.EntNo]);
+    if constexpr (std::is_same_v<std::remove_cvref_t<decltype(rec)>, TEntJwwSunpo>)
+      if (Expands(doc, Ver, rec)) WriteSxfObjects(io, rec);
+  };
+  const bool copy = kept && kept->CanCopy(Ver);
+  for (const TEntJwwNo& e : OrderInUse(l.order, l.orderLen)) {
+    if (const int kind = KeptKindOf(e)) {
+      if (copy) {  // never expands: the version is the one read
+        doc.WriteClassTag(s, Ver, static_cast<TJwwKind>(kind));
+        kept->Copy(kind, e.EntNo, io);
+        ++s.tags.ObjIndex;
+      } else {
+        kept->With(kind, e.EntNo, [&](const auto& rec) { write(kind, rec); });
+      }
+      continue;
+    }
+    if (!IsLiveEntry(e)) continue;
+    l.WithKind(e.EntType, [&](const auto& array, int32_t) { write(e.EntType, array[e.EntNo]); });
   }
 }
 

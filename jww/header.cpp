@@ -345,8 +345,11 @@ THeaderImage HeaderForWrite(const TJwwData& d, int32_t Ver) {
   TEntJwwHeader& h = img.Enthd;
   h.jwID = kSignature;
   h.jwVer = Ver;
-  for (auto& lay : img.EntLay) lay.aStrLayName = CleanName(lay.aStrLayName);
-  for (auto& grp : img.EntLgrp) grp.aStrGLayName = CleanName(grp.aStrGLayName);
+  // Most names need no cleaning, and a cleaned copy of each costs every save.
+  for (auto& lay : img.EntLay)
+    if (NeedsCleaning(lay.aStrLayName)) lay.aStrLayName = CleanName(lay.aStrLayName);
+  for (auto& grp : img.EntLgrp)
+    if (NeedsCleaning(grp.aStrGLayName)) grp.aStrGLayName = CleanName(grp.aStrGLayName);
   if (Ver <= 420 && h.nMaxDrawWid < -101) h.nMaxDrawWid = -101;
   for (int i = 0; i < kColCount; ++i) {
     TEntJwwColorNo& c = img.EntCol[i];

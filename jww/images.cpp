@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <limits>
+#include <optional>
 
 #include "jww/internal.h"
 #include "jww/strutil.h"
@@ -283,11 +284,25 @@ void TJwwData::BindImageMark() {
       }
     }
   };
+  // Texts a load kept in the file are read back from it.
+  std::optional<TKeptReader> kept;
+  bool unreadable = false;
   auto markList = [&](const std::vector<TEntJwwNo>& order, int32_t len,
                       const std::vector<TEntJwwMoji>& texts) {
-    for (const TEntJwwNo& e : LiveEntries(order, len))
-      if (e.EntType == kMoji && e.EntNo >= 0 && static_cast<size_t>(e.EntNo) < texts.size())
+    for (const TEntJwwNo& e : OrderInUse(order, len)) {
+      if (e.EntType == kMoji && e.EntNo >= 0 && static_cast<size_t>(e.EntNo) < texts.size()) {
         mark(texts[e.EntNo].str);
+      } else if (KeptKindOf(e) == kMoji && KeptOf(*this) && !unreadable &&
+                 std::binary_search(KeptOf(*this)->references.begin(),
+                                    KeptOf(*this)->references.end(), e.EntNo)) {
+        try {
+          if (!kept) kept.emplace(*this, *KeptOf(*this));
+          mark(kept->Text(e.EntNo).str);
+        } catch (const EJwwIOError&) {
+          unreadable = true;  // the file changed since the load; the save will say so
+        }
+      }
+    }
   };
   markList(EntNo, Enthd.n1, EntMoji);
   for (const TEntJwwBlockDef& d : BlockDefs(*this)) markList(d.mNo, d.N, d.mMoji);

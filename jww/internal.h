@@ -4,12 +4,18 @@
 #include <cassert>
 #include <cstdint>
 #include <cstring>
+#include <memory>
+#include <string>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "jww/JwwUnit.h"
+
+namespace platform {
+class File;
+}
 
 namespace jww {
 
@@ -75,20 +81,109 @@ inline TListRef DefList(TEntJwwBlockDef& b) {
           b.mMoji, b.mMojiN, b.mSunpo, b.mSunpoN, b.mSolid, b.mSolidN, b.mBlock, b.mBlockN};
 }
 
+// ---- Records kept as file bytes ----
+
+// The file a load left records in, open for reading them back.
+struct TJwwKept {
+  std::shared_ptr<platform::File> file;
+  uint64_t size = 0;  // the file's size when it was read
+  int32_t ver = 0;    // the version it was read as
+  // Where the kept texts start whose text holds a '^' and so may name a picture, in file
+  // order; no other kept text needs reading for the pictures.
+  std::vector<int32_t> references;
+  // The block numbers of the kept inserts by where they start, in file order, so that the
+  // marking of the definitions in use reads nothing back.
+  std::vector<int32_t> insertAt;
+  std::vector<uint32_t> insertNumber;
+};
+
+// Reads a counted text as ReadStr does, without decoding it: `raw` receives its bytes as the
+// file holds them, the length first. Returns whether it is in the Unicode form.
+bool CaptureStr(TJwwIn& s, std::string& raw);
+
+const TJwwKept* KeptOf(const TJwwData& doc);
+void SetKept(TJwwData& doc, std::shared_ptr<const TJwwKept> kept);
+
+// The kinds a load keeps as file bytes: all but the points, which the programs that keep
+// records read.
+constexpr bool KeptKind(int kind) {
+  return kind == kLine || kind == kEnko || kind == kMoji || kind == kSunpo || kind == kSolid ||
+         kind == kBlock;
+}
+
+// The kind of a kept order entry, or 0 for any other entry.
+constexpr int KeptKindOf(const TEntJwwNo& e) {
+  return (e.EntType & ~0xFF) == kKeptEntry && KeptKind(e.EntType & 0xFF) ? (e.EntType & 0xFF) : 0;
+}
+
+// Reads kept records back, one at a time, each into a record of its kind that the next read
+// of that kind overwrites.
+class TKeptReader {
+ public:
+  // Raises when the file no longer has the size it was read with.
+  TKeptReader(TJwwData& doc, const TJwwKept& kept);
+  TKeptReader(const TKeptReader&) = delete;
+  TKeptReader& operator=(const TKeptReader&) = delete;
+
+  // fn(record) for the kept record of `kind` that starts at `at`.
+  template <class Fn>
+  void With(int kind, int32_t at, Fn&& fn);
+  const TEntJwwMoji& Text(int32_t at);
+  const TEntJwwSunpo& Dimension(int32_t at);
+  const TEntJwwBlock& Insert(int32_t at);
+  uint32_t InsertNumber(int32_t at);
+
+  // Whether Copy may write records for version Ver: only as the version they were read as.
+  bool CanCopy(int32_t Ver) const;
+  // Writes the kept record of `kind` at `at` through `out`, a record writer, with the bytes
+  // the writer gives the decoded record; texts met before are not decoded again.
+  template <class Writer>
+  void Copy(int kind, int32_t at, Writer& out);
+  template <class Writer>
+  void CopyText(bool references, Writer& out);
+  template <class Writer>
+  void WriteText(bool references, Writer& out, std::string& bytes);
+
+ private:
+  template <class Rec>
+  const Rec& Read(int32_t at, Rec& rec);
+
+  TJwwData& doc_;
+  const TJwwKept& kept_;
+  TJwwIn in_;
+  std::string raw_;
+  // Counted texts as the file holds them (and whether they may be rewritten as picture
+  // references) with the bytes the writer made of them: a drawing repeats its font names and
+  // many of its texts. One place per hash: a lookup is one comparison.
+  struct TWritten {
+    std::string raw, bytes;
+  };
+  std::vector<TWritten> written_;
+  TEntJwwLine line_;
+  TEntJwwEnko enko_;
+  TEntJwwMoji moji_;
+  TEntJwwSunpo sunpo_;
+  TEntJwwSolid solid_;
+  TEntJwwBlock block_;
+  size_t nextInsert_ = 0;  // where InsertNumber looks first
+};
+
 // Smallest number of bytes an object of a list can take in a file that loads completely:
 // its tag and the smallest record of any kind in any version.
 extern const uint64_t kMinObjectBytes;
 
 // Reads n tagged objects into the list (the order list already has n entries).
-// `where` names the list in a trace.
-void ReadList(TJwwData& doc, TJwwIn& s, uint32_t n, TListRef list, const std::string& where);
+// `where` names the list in a trace. With `keep`, records of the kept kinds stay in the file.
+void ReadList(TJwwData& doc, TJwwIn& s, uint32_t n, TListRef list, const std::string& where,
+              TJwwKept* keep = nullptr);
 
 // Writes the object count and the live objects of the list for version Ver. When
 // `definitionObject` is set the definition that owns the list takes its object index
 // between the count and the first member.
 class TBlockNumbers;
+// `kept` reads back the records a load kept; without it a kept entry fails the save.
 void WriteList(TJwwData& doc, TJwwOut& s, int32_t Ver, const TListRef& list, bool definitionObject,
-               const TBlockNumbers& numbers);
+               const TBlockNumbers& numbers, TKeptReader* kept = nullptr);
 
 // Block numbers as the writer stores them, worked out once per save.
 class TBlockNumbers {
@@ -113,8 +208,9 @@ class TDefIndex {
   std::unordered_map<uint32_t, int32_t> first_;
 };
 
-void ReadBlockDefs(TJwwData& doc, TJwwIn& s);
-void WriteBlockDefs(TJwwData& doc, TJwwOut& s, int32_t Ver, const TBlockNumbers& numbers);
+void ReadBlockDefs(TJwwData& doc, TJwwIn& s, TJwwKept* keep = nullptr);
+void WriteBlockDefs(TJwwData& doc, TJwwOut& s, int32_t Ver, const TBlockNumbers& numbers,
+                    TKeptReader* kept = nullptr);
 
 // ---- Record layouts ----
 //

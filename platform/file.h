@@ -39,6 +39,9 @@ class File {
   // Reads up to n bytes, going on until n bytes or the end of the file; returns the number
   // read, which is short only at the end of the file or on an error (then ec is set).
   size_t Read(void* dst, size_t n, std::error_code& ec);
+  // The same from `offset` on, leaving the current position alone where the system allows;
+  // two threads may read one file this way at once.
+  size_t ReadAt(uint64_t offset, void* dst, size_t n, std::error_code& ec);
   // Writes all n bytes or reports why not; a short write (a full disk) is an error.
   bool WriteAll(const void* src, size_t n, std::error_code& ec);
   bool Sync(std::error_code& ec);

@@ -250,6 +250,32 @@ TEST(InStream, FileReadsCrossBufferBoundaries) {
   }
 }
 
+TEST(InStream, SeeksLandWhereverTheyAimInFileAndMemory) {
+  // Back and forth in a long file and in memory: inside the buffered
+  // window, outside it, just before the end, at it and past it.
+  testsupport::ScratchDir dir;
+  std::string data(3000017, '\0');
+  for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>(i * 13 + i / 4099);
+  testsupport::WriteFile(dir / "f", data);
+  std::error_code ec;
+  platform::File f = platform::File::OpenRead(dir / "f", ec);
+  TJwwIn file(f);
+  TJwwIn memory(std::span(reinterpret_cast<const uint8_t*>(data.data()), data.size()));
+  const uint64_t size = data.size();
+  for (TJwwIn* s : {&file, &memory}) {
+    std::string got;
+    for (uint64_t at :
+         {uint64_t{0}, uint64_t{70000}, uint64_t{69990}, uint64_t{2500000}, uint64_t{10},
+          uint64_t{1000000}, uint64_t{1300000}, size - 3, size, size + 5, uint64_t{4}}) {
+      s->Seek(at);
+      EXPECT_EQ(s->Position(), std::min(at, size));
+      got.assign(300000, '\0');
+      got.resize(s->Read(got.data(), got.size()));
+      EXPECT_EQ(got, at < size ? data.substr(at, 300000) : std::string()) << at;
+    }
+  }
+}
+
 TEST(OutStream, AFullDiskRaisesByTheFlushWhateverTheWriteSizes) {
   // A small write fails at the flush; writes past the buffers fail in the writing thread
   // and raise at the next hand-over, and the flush after them raises too.

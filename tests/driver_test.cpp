@@ -249,4 +249,91 @@ TEST(Save, ADocumentLeftByAFailedLoadWritesWhatItHolds) {
   EXPECT_TRUE(again.FileIn(dir / "w.jww")) << again.FailureText();
 }
 
+// Loads that leave records in the file (KeepRecordBytes) save what loads that decode them save,
+// in the version read and in others, after points are dropped, and from a copy.
+TEST(KeptRecords, SaveTheBytesADecodedLoadSaves) {
+  struct Case {
+    int readVer, writeVer;
+    bool unicode;
+  };
+  const Case cases[] = {{250, 250, false}, {351, 351, false}, {420, 420, false},
+                        {600, 600, false}, {700, 700, false}, {700, 700, true},
+                        {600, 400, false}, {700, 600, true},  {300, 700, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << c.readVer << " -> " << c.writeVer << (c.unicode ? " u" : ""));
+    ScratchDir dir;
+    TJwwData doc = RichDrawing(c.readVer);
+    if (c.unicode) doc.StrForm = TJwwTextForm::Unicode;
+    // Texts the writer cleans, one it rewrites, a long one, an empty one, and repeats.
+    for (const char* t : {"a^mb\\nc",
+                          "\x01"
+                          "ctl",
+                          "^@BM%temp%x.bmp,1,1", "", "文字列", "文字列"})
+      Append(doc, Text(t));
+    Append(doc, Text(std::string(300, 'L') + "長い"));
+    TEntJwwMoji font = Text("フォント");
+    font.strFontName = "ＭＳ ゴシック";
+    Append(doc, font);
+    Append(doc, Solid(3));
+    Append(doc, Dimension(0, 0, 50, 0, false));
+    Save(doc, dir / "d.jww", c.readVer);
+
+    TJwwData decoded, kept;
+    kept.KeepRecordBytes = true;
+    ASSERT_TRUE(decoded.FileIn(dir / "d.jww")) << decoded.FailureText();
+    ASSERT_TRUE(kept.FileIn(dir / "d.jww")) << kept.FailureText();
+    EXPECT_TRUE(kept.EntLine.empty() && kept.EntMoji.empty() && kept.EntBlock.empty());
+    EXPECT_EQ(kept.EntTen, decoded.EntTen) << "points are decoded";
+    ASSERT_EQ(kept.EntBlockDef.size(), decoded.EntBlockDef.size());
+    for (size_t i = 0; i < kept.EntBlockDef.size(); ++i) {
+      EXPECT_EQ(kept.EntBlockDef[i].ref_flag, decoded.EntBlockDef[i].ref_flag) << i;
+      EXPECT_EQ(kept.EntBlockDef[i].ref_no, decoded.EntBlockDef[i].ref_no) << i;
+    }
+    EXPECT_EQ(kept.EntBlockTree, decoded.EntBlockTree) << "the tree reads the kept inserts";
+    EXPECT_EQ(kept.StrForm, decoded.StrForm);
+    for (TJwwData* d : {&decoded, &kept}) {
+      for (TEntJwwNo& e : OrderInUse(d->EntNo, d->Enthd.n1))
+        if (e.EntType == kTen) e.EntType = kDropped;
+    }
+    const std::string want = Save(decoded, dir / "decoded.jww", c.writeVer);
+    EXPECT_EQ(Save(kept, dir / "kept.jww", c.writeVer), want);
+    TJwwData copy = kept;
+    EXPECT_EQ(Save(copy, dir / "copy.jww", c.writeVer), want);
+  }
+}
+
+TEST(KeptRecords, TheOrderListMarksThemAndTheNextLoadLetsGo) {
+  ScratchDir dir;
+  TJwwData doc = RichDrawing(600);
+  Save(doc, dir / "d.jww", 600);
+  TJwwData kept;
+  kept.KeepRecordBytes = true;
+  ASSERT_TRUE(kept.FileIn(dir / "d.jww"));
+  int marked = 0;
+  for (const TEntJwwNo& e : OrderInUse(kept.EntNo, kept.Enthd.n1))
+    marked += (e.EntType & kKeptEntry) != 0;
+  EXPECT_EQ(marked, 6) << "line, arc, text, dimension, solid, insert";
+  kept.DataFree();
+  EXPECT_TRUE(kept.FileOut(dir / "empty.jww", 600)) << kept.FailureText();
+}
+
+#ifndef _WIN32  // Windows keeps writers out of a file open for reading
+TEST(KeptRecords, ASourceChangedOnDiskFailsTheSaveAndLeavesNoFile) {
+  ScratchDir dir;
+  TJwwData doc = RichDrawing(700);
+  const std::string bytes = Save(doc, dir / "d.jww", 700);
+  for (const std::string& changed : {bytes.substr(0, bytes.size() - 30), bytes + "more"}) {
+    WriteFile(dir / "d.jww", bytes);
+    TJwwData kept;
+    kept.KeepRecordBytes = true;
+    ASSERT_TRUE(kept.FileIn(dir / "d.jww"));
+    WriteFile(dir / "d.jww", changed);
+    EXPECT_FALSE(kept.FileOut(dir / "out.jww", 700));
+    EXPECT_EQ(kept.LastErrorKind, TJwwErrorKind::Read) << kept.FailureText();
+    EXPECT_EQ(FilesIn(dir.path()), (std::vector<std::string>{"d.jww"}));
+  }
+}
+#endif
+
 }  // namespace

@@ -76,6 +76,36 @@ TEST(Images, OnlyReferencedPicturesAreWrittenEachOnce) {
   EXPECT_FALSE(p.doc.BindImage[1].exf);
 }
 
+// A load that leaves the texts in the file (KeepRecordBytes) finds the same references, in the
+// drawing and in definitions, and saves the same pictures.
+TEST(Images, TextsLeftInTheFileStillEmbedTheirPictures) {
+  Pictures p;
+  p.Add("a.bmp", "AAAA");
+  p.Add("b.bmp", "BB");
+  p.Add("c.bmp", "CCC");
+  p.Reference("a.bmp");
+  Append(p.doc, Text("^ and no picture"));
+  Append(p.doc.EntBlockDef[AppendBlockDef(p.doc, 2, "used")], Text("^@BM%temp%c.bmp,1,1"));
+  Append(p.doc, Insert(2));
+  p.doc.MakeBlockTree();
+  ASSERT_TRUE(p.doc.FileOut(p.files / "d.jww", 700)) << p.doc.FailureText();
+  std::string saved[2];
+  for (bool keep : {false, true}) {
+    const fs::path folder = p.root / (keep ? "kept" : "decoded");
+    fs::create_directories(folder);
+    TJwwData back;
+    Pictures::Use(back, folder);
+    back.KeepRecordBytes = keep;
+    ASSERT_TRUE(back.FileIn(p.files / "d.jww")) << back.FailureText();
+    back.BindImageMark();
+    ASSERT_EQ(back.BindImage.size(), 2u) << "b was left out of the file";
+    EXPECT_TRUE(back.BindImage[0].exf && back.BindImage[1].exf) << keep;
+    ASSERT_TRUE(back.FileOut(folder / "again.jww", 700)) << back.FailureText();
+    saved[keep] = ReadFile(folder / "again.jww");
+  }
+  EXPECT_EQ(saved[1], saved[0]);
+}
+
 TEST(Images, ReferencesMatchByCaseInsensitivePrefix) {
   struct Case {
     std::string text;

@@ -74,7 +74,8 @@ void SetUpJobDocument(jww::TJwwData& doc, std::function<std::string()> pictureFo
   jww::SetDefaultPenColor(1);
   doc.BindImageExp = true;
   doc.BindImageExr = true;
-  doc.KeepBlockTree = false;  // the job reads the definitions' marks, never the tree
+  doc.KeepBlockTree = false;   // the job reads the definitions' marks, never the tree
+  doc.KeepRecordBytes = true;  // and of the records only the points and the inserts
   // Made only when a drawing brings pictures.
   doc.BindImageFolderOnDemand = std::move(pictureFolder);
 }

@@ -118,6 +118,23 @@ size_t File::Read(void* dst, size_t n, std::error_code& ec) {
   return done;
 }
 
+size_t File::ReadAt(uint64_t offset, void* dst, size_t n, std::error_code& ec) {
+  ec.clear();
+  size_t done = 0;
+  auto* p = static_cast<unsigned char*>(dst);
+  while (done < n) {
+    ssize_t r = ::pread(fd_, p + done, n - done, static_cast<off_t>(offset + done));
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      ec = LastError();
+      break;
+    }
+    if (r == 0) break;
+    done += static_cast<size_t>(r);
+  }
+  return done;
+}
+
 bool File::WriteAll(const void* src, size_t n, std::error_code& ec) {
   ec.clear();
   size_t done = 0;

@@ -123,6 +123,28 @@ size_t File::Read(void* dst, size_t n, std::error_code& ec) {
   return done;
 }
 
+size_t File::ReadAt(uint64_t offset, void* dst, size_t n, std::error_code& ec) {
+  ec.clear();
+  size_t done = 0;
+  auto* p = static_cast<unsigned char*>(dst);
+  while (done < n) {
+    const DWORD ask = static_cast<DWORD>(std::min<size_t>(n - done, 1u << 30));
+    const uint64_t at = offset + done;
+    OVERLAPPED where{};
+    where.Offset = static_cast<DWORD>(at & 0xFFFFFFFFu);
+    where.OffsetHigh = static_cast<DWORD>(at >> 32);
+    DWORD got = 0;
+    if (!::ReadFile(H(fd_), p + done, ask, &got, &where)) {
+      if (::GetLastError() == ERROR_HANDLE_EOF) break;
+      ec = win::LastError();
+      break;
+    }
+    if (got == 0) break;
+    done += got;
+  }
+  return done;
+}
+
 bool File::WriteAll(const void* src, size_t n, std::error_code& ec) {
   ec.clear();
   size_t done = 0;
