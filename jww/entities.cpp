@@ -202,6 +202,8 @@ struct TRecordSizer {
 // its fixed parts are decoded, as what follows depends on them, its texts only passed over.
 struct TRecordSkimmer {
   static constexpr bool kReading = true;
+  TRecordSkimmer(TJwwData& d, TJwwIn& in, int32_t v, TJwwKept& k)
+      : doc(d), s(in), ver(v), kept(k) {}
   TJwwData& doc;
   TJwwIn& s;
   int32_t ver;

@@ -215,10 +215,30 @@ std::string CheckDeletion(TJwwData& doc, int32_t rg1, int32_t rg2) {
   return {};
 }
 
+// The job's own load leaves most records in the file and its save writes them from there.
+// What it converts must be exactly what a load that decodes every record writes (`decoded`,
+// empty when that load or its save failed, and then the job must not convert either).
+std::string JobAgrees(const fs::path& src, int32_t rg1, int32_t rg2, const fs::path& decoded,
+                      const fs::path& out, const fs::path& work) {
+  TDoc job(work);
+  job.doc.KeepRecordBytes = true;
+  const bool loaded = worker::LoadDrawing(job.doc, src);
+  if (loaded) worker::Proc2a(job.doc, rg1, rg2);
+  const bool saved = loaded && job.doc.FileOut(out, job.doc.Enthd.jwVer, TJwwSaveMode::Replace);
+  if (decoded.empty()) {
+    if (saved) return "the job converts a drawing that a full load or its save refuses";
+    return {};
+  }
+  if (!loaded) return "the job's load refuses what a full load reads: " + job.doc.FailureText();
+  if (!saved) return "the job's save fails where a full load's works: " + job.doc.FailureText();
+  if (Read(out) != Read(decoded)) return "the job's save differs from a full load's";
+  return {};
+}
+
 std::string Run(std::span<const uint8_t> data, const fs::path& root) {
   const fs::path src = root / "in.jww", same = root / "same.jww", other = root / "other.jww",
                  again = root / "again.jww";
-  const fs::path work[3] = {root / "work0", root / "work1", root / "work2"};
+  const fs::path work[4] = {root / "work0", root / "work1", root / "work2", root / "work3"};
   for (const auto& w : work) fs::create_directories(w);
   std::ofstream(src, std::ios::binary)
       .write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
@@ -228,6 +248,7 @@ std::string Run(std::span<const uint8_t> data, const fs::path& root) {
   const int32_t rg1 = kRg1[h % 8], rg2 = static_cast<int32_t>((h >> 3) % 3);
 
   std::string finding;
+  bool sameWritten = false;
   {
     TDoc doc(work[0]);
     if (!worker::LoadDrawing(doc.doc, src)) {
@@ -241,13 +262,18 @@ std::string Run(std::span<const uint8_t> data, const fs::path& root) {
       const int32_t own = doc.doc.Enthd.jwVer;
       finding = CheckDeletion(doc.doc, rg1, rg2);
       TDoc first(work[1]), second(work[2]);
-      if (finding.empty()) finding = SaveAndCheck(doc.doc, own, same, first, "the job's");
+      if (finding.empty()) {
+        finding = SaveAndCheck(doc.doc, own, same, first, "the job's");
+        sameWritten = finding.empty();
+      }
       const int32_t ver = OtherVersion(h >> 8, own);
       if (finding.empty()) finding = SaveAndCheck(doc.doc, ver, other, second, "another");
       if (finding.empty()) finding = Stable(doc.doc, first.doc, own, same, again);
       if (finding.empty()) finding = Stable(doc.doc, second.doc, ver, other, again);
     }
   }
+  if (finding.empty())
+    finding = JobAgrees(src, rg1, rg2, sameWritten ? same : fs::path(), root / "job.jww", work[3]);
   // Emptying the documents took their picture files with them.
   for (const auto& w : work) {
     const std::string left = Entries(w);
