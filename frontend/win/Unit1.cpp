@@ -378,17 +378,17 @@ std::pair<std::wstring, std::wstring> FilterOf(const std::string& filter) {
   const size_t open = filter.rfind(" (");
   if (open == std::string::npos || filter.back() != ')') return {Widen(filter), L"*.*"};
   std::string patterns = filter.substr(open + 2, filter.size() - open - 3);
-  std::string spec;
+  std::string joined;
   size_t at = 0;
   while (at < patterns.size()) {
     size_t end = patterns.find(' ', at);
     if (end == std::string::npos) end = patterns.size();
     std::string one = patterns.substr(at, end - at);
     if (one == "*") one = "*.*";
-    if (!one.empty()) spec += (spec.empty() ? "" : ";") + one;
+    if (!one.empty()) joined += (joined.empty() ? "" : ";") + one;
     at = end + 1;
   }
-  return {Widen(filter.substr(0, open)), Widen(spec.empty() ? "*.*" : spec)};
+  return {Widen(filter.substr(0, open)), Widen(joined.empty() ? "*.*" : joined)};
 }
 
 std::optional<std::string> PathOf(IShellItem* item) {
@@ -837,12 +837,12 @@ std::optional<TFileAnswer> TForm1::OpenFiles(const TFileRequest& request) {
   dialog->SetTitle(Widen(request.title).c_str());
   std::vector<std::pair<std::wstring, std::wstring>> filters;
   for (const std::string& f : request.filters) filters.push_back(FilterOf(f));
-  std::vector<COMDLG_FILTERSPEC> specs;
-  for (const auto& [name, spec] : filters) specs.push_back({name.c_str(), spec.c_str()});
-  if (!specs.empty()) {
-    dialog->SetFileTypes(static_cast<UINT>(specs.size()), specs.data());
+  std::vector<COMDLG_FILTERSPEC> types;
+  for (const auto& [name, patterns] : filters) types.push_back({name.c_str(), patterns.c_str()});
+  if (!types.empty()) {
+    dialog->SetFileTypes(static_cast<UINT>(types.size()), types.data());
     dialog->SetFileTypeIndex(
-        static_cast<UINT>(std::clamp<int>(request.filterIndex, 1, static_cast<int>(specs.size()))));
+        static_cast<UINT>(std::clamp<int>(request.filterIndex, 1, static_cast<int>(types.size()))));
   }
   StartIn(dialog.operator->(), request.initialFolder);
   dialog->SetFileName(Widen(request.fileName).c_str());
