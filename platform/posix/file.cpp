@@ -101,12 +101,17 @@ File File::CreateTemp(const std::filesystem::path& folder, const std::string& st
   return File();
 }
 
-size_t File::Read(void* dst, size_t n, std::error_code& ec) {
+namespace {
+
+// Reads up to n bytes through `call(into, count, done)` (one read(2) or pread(2)), again after
+// an interruption and until the end of the file; returns how many arrived.
+template <class Call>
+size_t ReadFully(void* dst, size_t n, std::error_code& ec, Call call) {
   ec.clear();
   size_t done = 0;
   auto* p = static_cast<unsigned char*>(dst);
   while (done < n) {
-    ssize_t r = ::read(fd_, p + done, n - done);
+    ssize_t r = call(p + done, n - done, done);
     if (r < 0) {
       if (errno == EINTR) continue;
       ec = LastError();
@@ -118,21 +123,18 @@ size_t File::Read(void* dst, size_t n, std::error_code& ec) {
   return done;
 }
 
+}  // namespace
+
+size_t File::Read(void* dst, size_t n, std::error_code& ec) {
+  return ReadFully(dst, n, ec, [&](unsigned char* into, size_t count, size_t) {
+    return ::read(fd_, into, count);
+  });
+}
+
 size_t File::ReadAt(uint64_t offset, void* dst, size_t n, std::error_code& ec) {
-  ec.clear();
-  size_t done = 0;
-  auto* p = static_cast<unsigned char*>(dst);
-  while (done < n) {
-    ssize_t r = ::pread(fd_, p + done, n - done, static_cast<off_t>(offset + done));
-    if (r < 0) {
-      if (errno == EINTR) continue;
-      ec = LastError();
-      break;
-    }
-    if (r == 0) break;
-    done += static_cast<size_t>(r);
-  }
-  return done;
+  return ReadFully(dst, n, ec, [&](unsigned char* into, size_t count, size_t done) {
+    return ::pread(fd_, into, count, static_cast<off_t>(offset + done));
+  });
 }
 
 bool File::WriteAll(const void* src, size_t n, std::error_code& ec) {
