@@ -34,6 +34,8 @@ bool TJwwData::Load(const std::filesystem::path& FName, std::vector<TJwwTracePoi
       kept = std::make_shared<TJwwKept>();
       kept->file = f;
       kept->size = s.Size();
+      std::error_code stampError;
+      kept->modified = f->Modified(stampError);
       kept->ver = Enthd.jwVer;
       SetKept(*this, kept);
     }

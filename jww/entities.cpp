@@ -403,7 +403,10 @@ const uint64_t kMinObjectBytes = std::min(
 
 TKeptReader::TKeptReader(TJwwData& doc, const TJwwKept& kept)
     : doc_(doc), kept_(kept), in_(*kept.file) {
-  if (in_.Size() != kept.size)
+  // A file rewritten in place since the load would hand the save other records than the
+  // document noted; the size and the time of the last write tell.
+  std::error_code ec;
+  if (in_.Size() != kept.size || kept.file->Modified(ec) != kept.modified || ec)
     ThrowIO(TJwwErrorKind::Read, "the drawing changed on disk after it was read");
 }
 

@@ -86,8 +86,9 @@ inline TListRef DefList(TEntJwwBlockDef& b) {
 // The file a load left records in, open for reading them back.
 struct TJwwKept {
   std::shared_ptr<platform::File> file;
-  uint64_t size = 0;  // the file's size when it was read
-  int32_t ver = 0;    // the version it was read as
+  uint64_t size = 0;      // the file's size when it was read
+  uint64_t modified = 0;  // and when it had last been written
+  int32_t ver = 0;        // the version it was read as
   // Where the kept texts start whose text holds a '^' and so may name a picture, in file
   // order; no other kept text needs reading for the pictures.
   std::vector<int32_t> references;

@@ -48,6 +48,9 @@ class File {
   bool Close(std::error_code& ec);
   // Size of the open file in bytes.
   uint64_t Size(std::error_code& ec) const;
+  // When the open file's contents last changed, in the system's own units: equal stamps on
+  // one file mean no write came between them.
+  uint64_t Modified(std::error_code& ec) const;
 
  private:
   friend class PendingFile;

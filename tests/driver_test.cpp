@@ -4,6 +4,7 @@
 #include <sys/resource.h>
 #endif
 
+#include <chrono>
 #include <random>
 
 #include "tests/drawing.h"
@@ -323,8 +324,14 @@ TEST(KeptRecords, ASourceChangedOnDiskFailsTheSaveAndLeavesNoFile) {
   ScratchDir dir;
   TJwwData doc = RichDrawing(700);
   const std::string bytes = Save(doc, dir / "d.jww", 700);
-  for (const std::string& changed : {bytes.substr(0, bytes.size() - 30), bytes + "more"}) {
+  std::string sameSize = bytes;
+  sameSize[bytes.size() / 2] ^= 0x01;
+  for (const std::string& changed :
+       {bytes.substr(0, bytes.size() - 30), bytes + "more", sameSize}) {
     WriteFile(dir / "d.jww", bytes);
+    // Saved a while ago, as a drawing usually is: the rewrite below is a later write.
+    std::filesystem::last_write_time(
+        dir / "d.jww", std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
     TJwwData kept;
     kept.KeepRecordBytes = true;
     ASSERT_TRUE(kept.FileIn(dir / "d.jww"));

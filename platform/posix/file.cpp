@@ -188,6 +188,17 @@ uint64_t File::Size(std::error_code& ec) const {
   return static_cast<uint64_t>(st.st_size);
 }
 
+uint64_t File::Modified(std::error_code& ec) const {
+  ec.clear();
+  struct stat st {};
+  if (::fstat(fd_, &st) != 0) {
+    ec = LastError();
+    return 0;
+  }
+  return static_cast<uint64_t>(st.st_mtim.tv_sec) * 1000000000u +
+         static_cast<uint64_t>(st.st_mtim.tv_nsec);
+}
+
 void PendingFile::Discard() {
   if (!temp_.empty()) ::unlink(temp_.c_str());
 }

@@ -196,6 +196,16 @@ uint64_t File::Size(std::error_code& ec) const {
   return static_cast<uint64_t>(size.QuadPart);
 }
 
+uint64_t File::Modified(std::error_code& ec) const {
+  ec.clear();
+  FILETIME written{};
+  if (!::GetFileTime(H(fd_), nullptr, nullptr, &written)) {
+    ec = win::LastError();
+    return 0;
+  }
+  return (uint64_t{written.dwHighDateTime} << 32) | written.dwLowDateTime;
+}
+
 // Windows has no unnamed files: the drawing is written under a temporary name beside its
 // destination, flushed to the disk, and then moved to its name. While it is written the file
 // is marked for deletion, so that the system removes it should the process be killed; the
