@@ -287,25 +287,22 @@ HICON FirstIcon(HINSTANCE instance, int size) {
 }
 
 void RegisterClasses(HINSTANCE instance, WNDPROC formProc) {
-  WNDCLASSEXW panel{};
-  panel.cbSize = sizeof panel;
-  panel.lpfnWndProc = PanelProc;
-  panel.hInstance = instance;
-  panel.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
-  panel.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-  panel.lpszClassName = kPanelClass;
-  ::RegisterClassExW(&panel);
-
-  WNDCLASSEXW form{};
-  form.cbSize = sizeof form;
-  form.lpfnWndProc = formProc;
-  form.hInstance = instance;
-  form.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
-  form.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-  form.hIcon = FirstIcon(instance, ::GetSystemMetrics(SM_CXICON));
-  form.hIconSm = FirstIcon(instance, ::GetSystemMetrics(SM_CXSMICON));
-  form.lpszClassName = kFormClass;
-  ::RegisterClassExW(&form);
+  auto add = [instance](WNDPROC proc, const wchar_t* name, bool icons) {
+    WNDCLASSEXW c{};
+    c.cbSize = sizeof c;
+    c.lpfnWndProc = proc;
+    c.hInstance = instance;
+    c.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
+    c.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    if (icons) {
+      c.hIcon = FirstIcon(instance, ::GetSystemMetrics(SM_CXICON));
+      c.hIconSm = FirstIcon(instance, ::GetSystemMetrics(SM_CXSMICON));
+    }
+    c.lpszClassName = name;
+    ::RegisterClassExW(&c);
+  };
+  add(PanelProc, kPanelClass, false);
+  add(formProc, kFormClass, true);
 }
 
 HWND Make(const wchar_t* cls, const std::wstring& text, DWORD style, int x, int y, int w, int h,

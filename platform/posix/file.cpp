@@ -178,23 +178,27 @@ bool File::Close(std::error_code& ec) {
   return true;
 }
 
-uint64_t File::Size(std::error_code& ec) const {
+namespace {
+
+// The open file's status; all zero when it cannot be had (then ec says why).
+struct stat StatusOf(int fd, std::error_code& ec) {
   ec.clear();
   struct stat st {};
-  if (::fstat(fd_, &st) != 0) {
+  if (::fstat(fd, &st) != 0) {
     ec = LastError();
-    return 0;
+    st = {};
   }
-  return static_cast<uint64_t>(st.st_size);
+  return st;
+}
+
+}  // namespace
+
+uint64_t File::Size(std::error_code& ec) const {
+  return static_cast<uint64_t>(StatusOf(static_cast<int>(fd_), ec).st_size);
 }
 
 uint64_t File::Modified(std::error_code& ec) const {
-  ec.clear();
-  struct stat st {};
-  if (::fstat(fd_, &st) != 0) {
-    ec = LastError();
-    return 0;
-  }
+  const struct stat st = StatusOf(static_cast<int>(fd_), ec);
   return static_cast<uint64_t>(st.st_mtim.tv_sec) * 1000000000u +
          static_cast<uint64_t>(st.st_mtim.tv_nsec);
 }
