@@ -15,27 +15,22 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The .jww files of a folder, sorted so that runs name their outputs alike.
-std::vector<fs::path> DrawingsIn(const fs::path& dir, bool recursive) {
-  std::vector<fs::path> found;
+// The .jww files of a folder, and with `recursive` of its subfolders, sorted so that runs
+// name their outputs alike. A folder that cannot be read is an error, never an empty one.
+void DrawingsIn(const fs::path& dir, bool recursive, std::vector<fs::path>& found,
+                std::vector<std::string>& errors) {
   std::error_code ec;
-  auto take = [&](const fs::directory_entry& e) {
+  std::vector<fs::path> folders;
+  fs::directory_iterator it(dir, ec);
+  for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
     std::error_code ignored;
-    if (e.is_regular_file(ignored) && platform::HasJwwExtension(e.path()))
-      found.push_back(e.path());
-  };
-  if (recursive) {
-    for (auto it = fs::recursive_directory_iterator(
-             dir, fs::directory_options::skip_permission_denied, ec);
-         !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
-      take(*it);
-  } else {
-    for (auto it = fs::directory_iterator(dir, ec); !ec && it != fs::directory_iterator();
-         it.increment(ec))
-      take(*it);
+    if (recursive && it->is_directory(ignored) && !it->is_symlink(ignored))
+      folders.push_back(it->path());
+    else if (it->is_regular_file(ignored) && platform::HasJwwExtension(it->path()))
+      found.push_back(it->path());
   }
-  std::sort(found.begin(), found.end());
-  return found;
+  if (ec) errors.push_back(dir.string() + ": cannot read the folder: " + ec.message());
+  for (const fs::path& sub : folders) DrawingsIn(sub, recursive, found, errors);
 }
 
 }  // namespace
@@ -53,20 +48,28 @@ std::vector<SweepItem> PlanSweep(const std::vector<std::string>& args, const Swe
       items.push_back(std::move(item));
       return;
     }
-    item.destination =
+    platform::TFreeName name =
         platform::UniqueFileName(dst, [&](const fs::path& p) { return given.count(p) > 0; });
+    item.destination = std::move(name.path);
+    item.result.reason = std::move(name.why);
     if (!item.destination.empty()) given.insert(item.destination);
     items.push_back(std::move(item));
   };
   for (const auto& a : args) {
     const fs::path p = a;
     std::error_code ec;
-    if (fs::is_directory(p, ec)) {
-      for (const auto& f : DrawingsIn(p, o.recursive)) add(f, f.lexically_relative(p));
-    } else if (fs::exists(p, ec)) {
+    const fs::file_status status = fs::status(p, ec);
+    if (fs::is_directory(status)) {
+      std::vector<fs::path> found;
+      DrawingsIn(p, o.recursive, found, errors);
+      std::sort(found.begin(), found.end());
+      for (const auto& f : found) add(f, f.lexically_relative(p));
+    } else if (fs::exists(status)) {
       add(p, p.filename());
-    } else {
+    } else if (status.type() == fs::file_type::not_found) {
       errors.push_back(a + ": no such file or folder");
+    } else {
+      errors.push_back(a + ": cannot read: " + ec.message());
     }
   }
   return items;
@@ -82,11 +85,11 @@ void RunSweep(std::vector<SweepItem>& items, const SweepOptions& o, std::ostream
   std::set<fs::path> given;
   for (const SweepItem& item : items)
     if (!item.destination.empty()) given.insert(item.destination);
-  auto nextName = [&](const fs::path& taken) {
+  auto nextName = [&](const fs::path& wanted) {
     std::lock_guard<std::mutex> lock(naming);
-    fs::path name =
-        platform::UniqueFileName(taken, [&](const fs::path& p) { return given.count(p) > 0; });
-    if (!name.empty()) given.insert(name);
+    platform::TFreeName name =
+        platform::UniqueFileName(wanted, [&](const fs::path& p) { return given.count(p) > 0; });
+    if (!name.path.empty()) given.insert(name.path);
     return name;
   };
   auto work = [&] {
@@ -98,24 +101,18 @@ void RunSweep(std::vector<SweepItem>& items, const SweepOptions& o, std::ostream
     if (o.dryRun) doc.BindImageExp = doc.BindImageExr = false;
     for (size_t i = next++; i < items.size(); i = next++) {
       SweepItem& item = items[i];
-      if (!o.dryRun && item.destination.empty()) {
-        item.result.reason = "every numbered name up to ~99999 is taken";
-      } else {
+      // An item the plan found no name for keeps the plan's reason.
+      if (o.dryRun || !item.destination.empty()) {
         std::error_code ec;
         if (item.destination.has_parent_path())
           fs::create_directories(item.destination.parent_path(), ec);
         try {
-          if (o.dryRun) item.result = worker::DryRunJob(doc, item.source, o.points, o.scope);
-          while (!o.dryRun) {
-            item.result = worker::RunJob(doc, item.source, item.destination, o.points, o.scope);
-            if (item.result.kind != jww::TJwwErrorKind::Exists) break;
-            worker::JwwDataFree(doc);
-            const fs::path other = nextName(item.wanted);
-            if (other.empty()) {
-              item.result.reason = "every numbered name up to ~99999 is taken";
-              break;
-            }
-            item.destination = other;
+          if (o.dryRun) {
+            item.result = worker::DryRunJob(doc, item.source, o.points, o.scope);
+          } else {
+            item.result = worker::RunJob(doc, item.source, item.destination, o.points, o.scope,
+                                         [&](const fs::path&) { return nextName(item.wanted); });
+            if (item.result.ok) item.destination = item.result.destination;
           }
         } catch (const std::exception& e) {
           // One drawing that breaks the job must not end the whole run.

@@ -68,10 +68,6 @@ std::string WorkerCommandLine(const std::string& appPath, const std::string& cal
          QuoteArgument(src) + " " + QuoteArgument(dst);
 }
 
-std::string UniqueFileName(const std::string& p) {
-  return platform::UniqueFileName(p).string();
-}
-
 std::string OutcomeLine(bool converted, const std::string& reason) {
   std::string line = std::string(kOutcome) + (converted ? kDone : kFailed);
   if (!converted && !reason.empty()) line += " (" + reason + ")";
@@ -262,14 +258,14 @@ void TFrontEnd::RunProc() {
     }
     const std::string wanted =
         besideSource ? src : folder + std::filesystem::path(src).filename().string();
-    const std::string dst = UniqueFileName(wanted);
+    const platform::TFreeName name = platform::UniqueFileName(wanted);
+    const std::string dst = name.path.string();
     host_.AppendLog(src);
     host_.AppendLog(std::string(kArrow) + (dst.empty() ? wanted : dst));
-    // With every numbered name taken there is nowhere to write; the worker is not started,
-    // so nothing existing is touched.
-    std::string reason;
+    // With no name to write to (every number taken, or a name the file system refuses) the
+    // worker is not started, so nothing existing is touched and the batch goes on.
+    std::string reason = name.why;
     const bool converted = !dst.empty() && RunProc1(src, dst, reason);
-    if (dst.empty()) reason = "every numbered name up to ~99999 is taken";
     host_.AppendLog(OutcomeLine(converted, reason));
   }
   host_.ShowLog();

@@ -47,10 +47,6 @@ std::string WorkerCommandLine(const std::string& appPath, const std::string& cal
                               const std::string& launchTime, const std::string& src,
                               const std::string& dst);
 
-// The first free output name (p, then p~1 … p~99999 with p's extension); empty when every
-// one is taken.
-std::string UniqueFileName(const std::string& p);
-
 // The log line after a drawing: "　…… 変換完了", or "　…… 変換失敗" followed by the reason in
 // parentheses when one is known.
 std::string OutcomeLine(bool converted, const std::string& reason);

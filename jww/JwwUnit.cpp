@@ -150,6 +150,8 @@ std::string FailureText(TJwwErrorKind kind, const std::string& detail) {
       return "not a readable drawing (" + detail + ")";
     case K::Exists:
       return "destination exists";
+    case K::Refused:
+      return detail;
     case K::Write:
       return "cannot write: " + detail;
     case K::Memory:

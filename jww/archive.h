@@ -36,6 +36,7 @@ enum class TJwwErrorKind {
   Open,       // the file cannot be opened or created
   Write,      // a write, flush or rename failed
   Exists,     // a save that may not replace found the destination taken
+  Refused,    // the file system will not have the destination's name (too long, not allowed)
   Read,       // the operating system reported a read error
   Memory,     // allocation failed
 };

@@ -4,8 +4,25 @@
 
 #include "jww/internal.h"
 #include "platform/file.h"
+#include "platform/paths.h"
 
 namespace jww {
+namespace {
+
+// The start of the temporary name a save writes under: the destination's name, cut so that
+// the whole temporary name stays well inside any file system's limit even when the
+// destination's name is at that limit itself.
+std::string TempStem(const std::filesystem::path& dest) {
+  std::string name = dest.filename().string();
+  if (name.size() > 32) {
+    size_t cut = 32;
+    while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
+    name.resize(cut);  // on a character's boundary, so the name stays valid UTF-8
+  }
+  return "." + name + ".dotsweep";
+}
+
+}  // namespace
 
 bool TJwwData::FileIn(const std::filesystem::path& FName) {
   return Load(FName, nullptr);
@@ -80,13 +97,16 @@ bool TJwwData::FileOut(const std::filesystem::path& FName, int32_t Ver, TJwwSave
   const fs::path folder = FName.has_parent_path() ? FName.parent_path() : fs::path(".");
   try {
     std::error_code ec;
-    if (mode == TJwwSaveMode::NoReplace &&
-        fs::symlink_status(FName, ec).type() != fs::file_type::not_found)
+    // Only something already there makes the name taken; a name the file system refuses
+    // fails at once with its own reason, so no caller takes it for a lost race.
+    const platform::TNameCheck name = platform::CheckNewName(FName);
+    if (name.state == platform::TNameCheck::State::Refused)
+      ThrowIO(TJwwErrorKind::Refused, name.why);
+    if (mode == TJwwSaveMode::NoReplace && name.state == platform::TNameCheck::State::Taken)
       ThrowIO(TJwwErrorKind::Exists, "the destination exists");
     // The drawing is written beside its destination and appears there only when complete;
     // a failure at any point leaves neither it nor a temporary file.
-    platform::PendingFile out =
-        platform::PendingFile::Create(folder, "." + FName.filename().string() + ".dotsweep", ec);
+    platform::PendingFile out = platform::PendingFile::Create(folder, TempStem(FName), ec);
     if (!out.IsOpen())
       ThrowIO(TJwwErrorKind::Open,
               "cannot create a file in " + folder.string() + ": " + ec.message());
@@ -105,6 +125,8 @@ bool TJwwData::FileOut(const std::filesystem::path& FName, int32_t Ver, TJwwSave
     }
     if (!out.Commit(FName, mode == TJwwSaveMode::Replace, ec)) {
       if (ec == std::errc::file_exists) ThrowIO(TJwwErrorKind::Exists, "the destination exists");
+      if (ec == std::errc::filename_too_long)
+        ThrowIO(TJwwErrorKind::Refused, platform::NameTooLong(FName).why);
       ThrowIO(TJwwErrorKind::Write, "cannot move the drawing into place: " + ec.message());
     }
     Succeed();

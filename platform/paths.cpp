@@ -25,23 +25,35 @@ bool HasJwwExtension(const std::filesystem::path& p) {
   return LocaleUpper(ExtensionOf(p)) == ".JWW";
 }
 
-std::filesystem::path UniqueFileName(const std::filesystem::path& p) {
-  return UniqueFileName(p, [](const std::filesystem::path&) { return false; });
+TNameCheck NameTooLong(const std::filesystem::path& p) {
+  return {TNameCheck::State::Refused,
+          "destination name too long for the file system: " + p.string()};
 }
 
-std::filesystem::path UniqueFileName(
-    const std::filesystem::path& p,
-    const std::function<bool(const std::filesystem::path&)>& taken) {
-  auto free = [&](const std::filesystem::path& c) { return !FileExists(c) && !taken(c); };
-  if (free(p)) return p;
+TNameCheck NameNotAllowed(const std::filesystem::path& p) {
+  return {TNameCheck::State::Refused,
+          "destination name not allowed by the file system: " + p.string()};
+}
+
+TNameCheck NameUnusable(const std::filesystem::path& p, const std::error_code& ec) {
+  return {TNameCheck::State::Refused,
+          "cannot use the destination name " + p.string() + ": " + ec.message()};
+}
+
+TFreeName UniqueFileName(const std::filesystem::path& p,
+                         const std::function<bool(const std::filesystem::path&)>& taken) {
   const std::string ext = ExtensionOf(p);
   const std::string full = p.string();
   const std::string stem = full.substr(0, full.size() - ext.size());
-  for (int n = 1; n <= 99999; ++n) {
-    std::filesystem::path candidate = stem + "~" + std::to_string(n) + ext;
-    if (free(candidate)) return candidate;
+  for (int n = 0; n <= 99999; ++n) {
+    std::filesystem::path candidate =
+        n == 0 ? p : std::filesystem::path(stem + "~" + std::to_string(n) + ext);
+    if (taken && taken(candidate)) continue;
+    TNameCheck check = CheckNewName(candidate);
+    if (check.state == TNameCheck::State::Free) return {std::move(candidate), {}};
+    if (check.state == TNameCheck::State::Refused) return {{}, std::move(check.why)};
   }
-  return {};
+  return {{}, "every numbered name up to ~99999 is taken"};
 }
 
 }  // namespace platform

@@ -21,13 +21,32 @@ std::string ExtensionOf(const std::filesystem::path& p);
 // for a drawing's name.
 bool HasJwwExtension(const std::filesystem::path& p);
 
-// The first free name for an output: `p` itself when no file is there, else p without its
-// extension + "~" + n + the extension, for n = 1 .. 99999. Only files count as taken.
-// Returns an empty path when every name is taken.
-std::filesystem::path UniqueFileName(const std::filesystem::path& p);
-// The same, with `taken` saying which other names count as taken besides existing files.
-std::filesystem::path UniqueFileName(
-    const std::filesystem::path& p, const std::function<bool(const std::filesystem::path&)>& taken);
+// What the file system makes of a name an output would take.
+struct TNameCheck {
+  enum class State {
+    Free,     // nothing is there (a folder on the way may still be missing)
+    Taken,    // something is there: a file, a folder, a link
+    Refused,  // the file system will not have this name, or cannot say
+  };
+  State state = State::Free;
+  std::string why;  // for Refused, in words for people, naming the path
+};
+TNameCheck CheckNewName(const std::filesystem::path& p);
+// The refusals, in the same words on every system.
+TNameCheck NameTooLong(const std::filesystem::path& p);
+TNameCheck NameNotAllowed(const std::filesystem::path& p);
+TNameCheck NameUnusable(const std::filesystem::path& p, const std::error_code& ec);
+
+// The first free name for an output: `p` itself when nothing is there, else p without its
+// extension + "~" + n + the extension, for n = 1 .. 99999; `taken` says which other names
+// count as taken besides those already there. The search stops at the first name the file
+// system refuses: a longer one would be refused too.
+struct TFreeName {
+  std::filesystem::path path;  // empty when there is none
+  std::string why;             // then why: the refusal, or every number taken
+};
+TFreeName UniqueFileName(const std::filesystem::path& p,
+                         const std::function<bool(const std::filesystem::path&)>& taken = {});
 
 bool FileExists(const std::filesystem::path& p);
 

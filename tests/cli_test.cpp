@@ -217,6 +217,31 @@ TEST(CliSweep, FailuresAndUsage) {
     EXPECT_EQ(Cli(bad).status, 2) << bad;
 }
 
+// The first free name of a drawing whose name is at the file system's limit is over it: that
+// drawing fails at once with the reason, the others convert, and nothing is tried again.
+TEST(CliSweep, ANameTheFileSystemRefusesFailsOnlyThatDrawing) {
+  ScratchDir dir;
+  const std::string longName = std::string(251, 'a') + ".jww";
+  MakeDrawing(dir / "in" / longName, 1, 1);
+  MakeDrawing(dir / "in" / "b.jww", 1, 1);
+  MakeDrawing(dir / "in" / "c.jww", 1, 1);
+  fs::create_directories(dir / "out");
+  WriteFile(dir / "out" / longName, "someone else's");
+  // Bounded, so that a search that never ends fails here instead of hanging the suite.
+  CliRun r = RunCommand("timeout 60 " + std::string(DOTSWEEP_CLI) + " sweep --json -o " +
+                        Quote(dir / "out") + " " + Quote(dir / "in"));
+  ASSERT_NE(r.status, 124) << "sweep did not end on a destination name that is too long";
+  EXPECT_EQ(r.status, 1);
+  const auto j = nlohmann::json::parse(r.out);
+  ASSERT_EQ(j.size(), 3u);
+  EXPECT_EQ(j[0]["error"], "destination name too long for the file system: " +
+                               (dir / "out" / (std::string(251, 'a') + "~1.jww")).string());
+  EXPECT_TRUE(j[1]["ok"]);
+  EXPECT_TRUE(j[2]["ok"]);
+  EXPECT_EQ(FilesIn(dir / "out"), (std::vector<std::string>{longName, "b.jww", "c.jww"}));
+  EXPECT_EQ(ReadFile(dir / "out" / longName), "someone else's");
+}
+
 TEST(CliSweep, NamesThatAreNotUtf8StillReportAsJson) {
   ScratchDir dir;
   const std::string name = "\x95\xbd\x96\xca\x90\x7d.jww";  // 平面図 in code page 932

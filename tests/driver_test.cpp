@@ -219,6 +219,26 @@ TEST(Save, ReplacesAnExistingFileOrRefusesTo) {
   EXPECT_TRUE(doc.FileOut(dir / "new.jww", 600, TJwwSaveMode::NoReplace));
 }
 
+// A name at the file system's limit saves, whatever the temporary name on the way; one past it
+// fails with its own reason, never as a taken name, and leaves nothing.
+TEST(Save, NamesAtTheFileSystemsLimitAndPastIt) {
+  ScratchDir dir;
+  TJwwData doc = RichDrawing(600);
+  const std::string atLimit = std::string(251, 'a') + ".jww";
+  for (const TJwwSaveMode mode : {TJwwSaveMode::NoReplace, TJwwSaveMode::Replace}) {
+    EXPECT_TRUE(doc.FileOut(dir / atLimit, 600, mode)) << doc.FailureText();
+    std::filesystem::remove(dir / atLimit);
+    const std::filesystem::path past = dir / (std::string(252, 'a') + ".jww");
+    EXPECT_FALSE(doc.FileOut(past, 600, mode));
+    EXPECT_EQ(doc.LastErrorKind, TJwwErrorKind::Refused);
+    EXPECT_EQ(doc.FailureText(), "destination name too long for the file system: " + past.string());
+    EXPECT_TRUE(FilesIn(dir.path()).empty());
+  }
+  std::filesystem::create_directory(dir / "folder.jww");
+  EXPECT_FALSE(doc.FileOut(dir / "folder.jww", 600, TJwwSaveMode::NoReplace));
+  EXPECT_EQ(doc.LastErrorKind, TJwwErrorKind::Exists) << "a folder takes the name";
+}
+
 #ifndef _WIN32  // file size limits are a POSIX facility
 // Runs FileOut in a child process whose files may not grow beyond `limit` bytes.
 bool SaveUnderSizeLimit(TJwwData& doc, const std::filesystem::path& path, rlim_t limit) {

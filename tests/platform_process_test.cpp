@@ -83,24 +83,59 @@ TEST(Process, StandardErrorReachesTheCallerWhenAsked) {
 
 TEST(Paths, UniqueFileName) {
   testsupport::ScratchDir dir;
-  using platform::UniqueFileName;
-  EXPECT_EQ(UniqueFileName(dir / "plan.jww"), dir / "plan.jww");
+  auto free = [](const std::filesystem::path& p) { return platform::UniqueFileName(p).path; };
+  EXPECT_EQ(free(dir / "plan.jww"), dir / "plan.jww");
   testsupport::WriteFile(dir / "plan.jww", "");
-  EXPECT_EQ(UniqueFileName(dir / "plan.jww"), dir / "plan~1.jww");
+  EXPECT_EQ(free(dir / "plan.jww"), dir / "plan~1.jww");
   testsupport::WriteFile(dir / "plan~1.jww", "");
-  EXPECT_EQ(UniqueFileName(dir / "plan.jww"), dir / "plan~2.jww");
-  std::filesystem::create_directory(dir / "plan~2.jww");  // folders do not count
-  EXPECT_EQ(UniqueFileName(dir / "plan.jww"), dir / "plan~2.jww");
+  EXPECT_EQ(free(dir / "plan.jww"), dir / "plan~2.jww");
+  std::filesystem::create_directory(dir / "plan~2.jww");  // nothing is written where a folder is
+  EXPECT_EQ(free(dir / "plan.jww"), dir / "plan~3.jww");
   testsupport::WriteFile(dir / "PLAN.JWW", "");
-  EXPECT_EQ(UniqueFileName(dir / "PLAN.JWW"), dir / "PLAN~1.JWW") << "the extension's case kept";
+  EXPECT_EQ(free(dir / "PLAN.JWW"), dir / "PLAN~1.JWW") << "the extension's case kept";
   testsupport::WriteFile(dir / "noext", "");
-  EXPECT_EQ(UniqueFileName(dir / "noext"), dir / "noext~1");
+  EXPECT_EQ(free(dir / "noext"), dir / "noext~1");
   testsupport::WriteFile(dir / "a.b.jww", "");
-  EXPECT_EQ(UniqueFileName(dir / "a.b.jww"), dir / "a.b~1.jww");
+  EXPECT_EQ(free(dir / "a.b.jww"), dir / "a.b~1.jww");
+  EXPECT_EQ(free(dir / "made/later/plan.jww"), dir / "made/later/plan.jww")
+      << "folders still to be made do not refuse a name";
   testsupport::WriteFile(dir / "full.jww", "");
   for (int n = 1; n <= 99999; ++n)
     testsupport::WriteFile(dir / ("full~" + std::to_string(n) + ".jww"), "");
-  EXPECT_EQ(UniqueFileName(dir / "full.jww"), std::filesystem::path());
+  const platform::TFreeName none = platform::UniqueFileName(dir / "full.jww");
+  EXPECT_EQ(none.path, std::filesystem::path());
+  EXPECT_EQ(none.why, "every numbered name up to ~99999 is taken");
+}
+
+// A name the file system refuses is never taken for a free one nor for a taken one: the search
+// stops at it, with the reason, and names no file.
+TEST(Paths, UniqueFileNameStopsAtARefusedName) {
+  testsupport::ScratchDir dir;
+  const std::string at251(251, 'a');  // with ".jww" at the limit; "~1" takes it over
+  testsupport::WriteFile(dir / (at251 + ".jww"), "");
+  const std::filesystem::path file = dir / "file";
+  testsupport::WriteFile(file, "");
+  const struct {
+    std::filesystem::path wanted;
+    std::string why;
+  } cases[] = {
+      {dir / (at251 + ".jww"),
+       "destination name too long for the file system: " + (dir / (at251 + "~1.jww")).string()},
+      {dir / (std::string(300, 'b') + ".jww"),
+       "destination name too long for the file system: " +
+           (dir / (std::string(300, 'b') + ".jww")).string()},
+      {dir / "missing" / (std::string(300, 'c') + ".jww"),
+       "destination name too long for the file system: " +
+           (dir / "missing" / (std::string(300, 'c') + ".jww")).string()},
+      {file / "plan.jww", "cannot use the destination name " + (file / "plan.jww").string() + ": " +
+                              std::make_error_code(std::errc::not_a_directory).message()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.wanted.string().substr(0, 80));
+    const platform::TFreeName name = platform::UniqueFileName(c.wanted);
+    EXPECT_EQ(name.path, std::filesystem::path());
+    EXPECT_EQ(name.why, c.why);
+  }
 }
 
 TEST(Paths, ExtensionsAndSeparators) {

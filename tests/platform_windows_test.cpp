@@ -106,6 +106,29 @@ TEST(WindowsFiles, ANoReplaceSaveLeavesATakenNameAlone) {
   EXPECT_EQ(ec, std::errc::no_such_file_or_directory);
 }
 
+// Windows' own limits on a name, whatever the file system under it would take: 255 UTF-16
+// units (here 256 of Japanese, three bytes each in UTF-8) and no reserved character.
+TEST(WindowsFiles, NamesWindowsRefuses) {
+  ScratchDir dir;
+  std::string kana252;
+  for (int i = 0; i < 252; ++i) kana252 += "\xE3\x81\x82";  // あ
+  const struct {
+    std::string name;
+    std::string why;
+  } cases[] = {
+      {kana252 + ".jww", "destination name too long for the file system: "},
+      {"a?b.jww", "destination name not allowed by the file system: "},
+      {"a|b.jww", "destination name not allowed by the file system: "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name.substr(0, 20));
+    const platform::TFreeName name = platform::UniqueFileName(dir / fs::path(c.name));
+    EXPECT_EQ(name.path, fs::path());
+    EXPECT_TRUE(name.why.starts_with(c.why)) << name.why;
+  }
+  EXPECT_EQ(platform::UniqueFileName(dir / "plan.jww").path, dir / "plan.jww");
+}
+
 TEST(WindowsProcess, StartsTheWholeCommandLineAndWaitsOnItsHandle) {
   std::error_code ec;
   Process p = Process::Start("cmd.exe /c exit 7", ec);

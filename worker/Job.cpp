@@ -82,8 +82,13 @@ void SetUpJobDocument(jww::TJwwData& doc, std::function<std::string()> pictureFo
 
 namespace {
 
+// Each lost race is another run's finished save of that very name; this many in a row says
+// the names are not being taken by saves, and the drawing fails instead of going on.
+constexpr int kMaxLostRaces = 100;
+
 TJobResult Job(jww::TJwwData& doc, const std::filesystem::path& src,
-               const std::filesystem::path& dst, int32_t rg1, int32_t rg2, bool save) {
+               const std::filesystem::path& dst, int32_t rg1, int32_t rg2, bool save,
+               const TNextName& nextName) {
   TJobResult r;
   if (!platform::FileExists(src)) {
     r.reason = "no such file";
@@ -109,27 +114,39 @@ TJobResult Job(jww::TJwwData& doc, const std::filesystem::path& src,
     r.ok = true;
     return r;
   }
-  // Save.
+  // Save: the document still holds the swept drawing after a save that lost its name, so
+  // the next name is written from it without loading the drawing again.
   doc.SetFileOutOption(0);
-  if (!doc.FileOut(dst, doc.Enthd.jwVer, jww::TJwwSaveMode::NoReplace)) {
+  std::filesystem::path to = dst;
+  for (int lost = 0;; ++lost) {
+    if (doc.FileOut(to, doc.Enthd.jwVer, jww::TJwwSaveMode::NoReplace)) {
+      r.ok = true;
+      r.destination = to;
+      return r;
+    }
     r.reason = doc.FailureText();
     r.kind = doc.LastErrorKind;
-    return r;
+    if (r.kind != jww::TJwwErrorKind::Exists || !nextName || lost == kMaxLostRaces) return r;
+    platform::TFreeName other = nextName(to);
+    if (other.path.empty()) {
+      r.reason = std::move(other.why);
+      return r;
+    }
+    to = std::move(other.path);
   }
-  r.ok = true;
-  return r;
 }
 
 }  // namespace
 
 TJobResult RunJob(jww::TJwwData& doc, const std::filesystem::path& src,
-                  const std::filesystem::path& dst, int32_t rg1, int32_t rg2) {
-  return Job(doc, src, dst, rg1, rg2, true);
+                  const std::filesystem::path& dst, int32_t rg1, int32_t rg2,
+                  const TNextName& nextName) {
+  return Job(doc, src, dst, rg1, rg2, true, nextName);
 }
 
 TJobResult DryRunJob(jww::TJwwData& doc, const std::filesystem::path& src, int32_t rg1,
                      int32_t rg2) {
-  return Job(doc, src, {}, rg1, rg2, false);
+  return Job(doc, src, {}, rg1, rg2, false, {});
 }
 
 }  // namespace worker

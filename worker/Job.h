@@ -8,6 +8,7 @@
 #include <string>
 
 #include "jww/JwwUnit.h"
+#include "platform/paths.h"
 
 namespace worker {
 
@@ -38,6 +39,7 @@ struct TJobResult {
   jww::TJwwErrorKind kind = jww::TJwwErrorKind::None;  // why the load or the save failed
   int32_t version = 0;
   TRemoved removed;
+  std::filesystem::path destination;  // what the save wrote, on success
 };
 
 // Readies a document for jobs: the library's default pen style and colour, the flags that
@@ -45,10 +47,17 @@ struct TJobResult {
 // the first time a drawing brings pictures.
 void SetUpJobDocument(jww::TJwwData& doc, std::function<std::string()> pictureFolder);
 
-// The job on a document readied by SetUpJobDocument. The destination
-// is written in the source's version and never over an existing file.
+// Asked for another destination when the save finds its name taken since it was chosen
+// (another run writing into the same folder); an empty path, with the reason, when there is
+// none.
+using TNextName = std::function<platform::TFreeName(const std::filesystem::path& taken)>;
+
+// The job on a document readied by SetUpJobDocument. The destination is written in the
+// source's version and never over an existing file; with `nextName`, a name taken meanwhile
+// makes the same drawing go to the next name instead, a bounded number of times.
 TJobResult RunJob(jww::TJwwData& doc, const std::filesystem::path& src,
-                  const std::filesystem::path& dst, int32_t rg1, int32_t rg2);
+                  const std::filesystem::path& dst, int32_t rg1, int32_t rg2,
+                  const TNextName& nextName = {});
 
 // The job without its save: what a sweep of `src` would remove, with nothing written.
 TJobResult DryRunJob(jww::TJwwData& doc, const std::filesystem::path& src, int32_t rg1,

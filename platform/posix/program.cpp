@@ -1,7 +1,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <climits>
 #include <cstdlib>
+#include <vector>
 
 #include "platform/paths.h"
 #include "platform/program.h"
@@ -27,6 +30,27 @@ bool IsTerminal(std::FILE* stream) {
 bool FileExists(const std::filesystem::path& p) {
   std::error_code ec;
   return std::filesystem::is_regular_file(p, ec);
+}
+
+TNameCheck CheckNewName(const std::filesystem::path& p) {
+  struct stat st;
+  if (::lstat(p.c_str(), &st) == 0) return {TNameCheck::State::Taken, {}};
+  const int err = errno;
+  if (err == ENAMETOOLONG) return NameTooLong(p);
+  if (err != ENOENT) return NameUnusable(p, std::error_code(err, std::generic_category()));
+  // A folder on the way that is still to be made ends the look-up before the names after it
+  // are measured: those are measured here against the nearest existing folder's limit.
+  std::filesystem::path existing = p.parent_path();
+  std::vector<std::string> missing{p.filename().string()};
+  while (!existing.empty() && ::stat(existing.c_str(), &st) != 0) {
+    missing.push_back(existing.filename().string());
+    if (existing == existing.parent_path()) break;
+    existing = existing.parent_path();
+  }
+  const long limit = ::pathconf(existing.empty() ? "." : existing.c_str(), _PC_NAME_MAX);
+  for (const std::string& name : missing)
+    if (name.size() > static_cast<size_t>(limit > 0 ? limit : NAME_MAX)) return NameTooLong(p);
+  return {};
 }
 
 std::string MakeUniqueFolder(const std::string& parent, const std::string& prefix) {

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <cwchar>
 #include <iostream>
 #include <streambuf>
 
@@ -117,6 +118,29 @@ bool IsTerminal(std::FILE* stream) {
 bool FileExists(const std::filesystem::path& p) {
   const DWORD attrs = ::GetFileAttributesW(win::SystemPath(p).c_str());
   return attrs != INVALID_FILE_ATTRIBUTES && !(attrs & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+TNameCheck CheckNewName(const std::filesystem::path& p) {
+  // The limits of the file systems Windows writes to, whatever this one would do with them:
+  // 255 UTF-16 units a name, and none of the characters Windows reserves.
+  for (const std::filesystem::path& part : p.relative_path())
+    if (part.native().size() > 255) return NameTooLong(p);
+  for (const wchar_t c : p.filename().native())
+    if (c < 32 || std::wcschr(L"<>:\"/\\|?*", c)) return NameNotAllowed(p);
+  if (::GetFileAttributesW(win::SystemPath(p).c_str()) != INVALID_FILE_ATTRIBUTES)
+    return {TNameCheck::State::Taken, {}};
+  switch (const DWORD err = ::GetLastError()) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+      return {};
+    case ERROR_FILENAME_EXCED_RANGE:
+      return NameTooLong(p);
+    case ERROR_INVALID_NAME:
+    case ERROR_BAD_PATHNAME:
+      return NameNotAllowed(p);
+    default:
+      return NameUnusable(p, win::ErrorFrom(err));
+  }
 }
 
 std::string MakeUniqueFolder(const std::string& parent, const std::string& prefix) {

@@ -18,6 +18,7 @@
 #include <fstream>
 
 #include "frontend/Func_.h"
+#include "platform/paths.h"
 #include "platform/process.h"
 #include "tests/frontend/fixture.h"
 
@@ -337,15 +338,15 @@ class WindowTest : public QObject {
   void uniqueFileName() {
     testsupport::ScratchDir d;
     auto name = [&](const char* n) { return (d / n).string(); };
-    QCOMPARE(frontend::UniqueFileName(name("plan.jww")), name("plan.jww"));
+    QCOMPARE(platform::UniqueFileName(name("plan.jww")).path.string(), name("plan.jww"));
     testsupport::WriteFile(d / "plan.jww", "x");
-    QCOMPARE(frontend::UniqueFileName(name("plan.jww")), name("plan~1.jww"));
+    QCOMPARE(platform::UniqueFileName(name("plan.jww")).path.string(), name("plan~1.jww"));
     testsupport::WriteFile(d / "plan~1.jww", "x");
-    QCOMPARE(frontend::UniqueFileName(name("plan.jww")), name("plan~2.jww"));
-    fs::create_directories(d / "site.jww");  // a folder does not take the name
-    QCOMPARE(frontend::UniqueFileName(name("site.jww")), name("site.jww"));
+    QCOMPARE(platform::UniqueFileName(name("plan.jww")).path.string(), name("plan~2.jww"));
+    fs::create_directories(d / "site.jww");  // nothing can be written where a folder is
+    QCOMPARE(platform::UniqueFileName(name("site.jww")).path.string(), name("site~1.jww"));
     testsupport::WriteFile(d / "PLAN.JWW", "x");
-    QCOMPARE(frontend::UniqueFileName(name("PLAN.JWW")), name("PLAN~1.JWW"));
+    QCOMPARE(platform::UniqueFileName(name("PLAN.JWW")).path.string(), name("PLAN~1.JWW"));
   }
 
   void allNamesTakenStartsNoWorker() {
