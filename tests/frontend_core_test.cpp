@@ -100,6 +100,26 @@ TEST(FrontEndCore, ABatchLogsEveryDrawingWithTheReasonOfAFailure) {
   EXPECT_FALSE(b.core.Busy());
 }
 
+// A name at the file system's limit already in the destination: its first free number is over
+// the limit, so that drawing fails with the reason and starts no worker; the next converts.
+TEST(FrontEndCore, ANameTheFileSystemRefusesFailsOnlyThatDrawing) {
+  TCoreBatch b;
+  const std::string name = std::string(251, 'a') + ".jww";
+  const fs::path src = b.in.work / name, good = b.in.work / "plan.jww";
+  WriteDrawing(src);
+  WriteDrawing(good);
+  WriteFile(b.out / name, "taken");
+  b.core.WMDropFiles({src.string(), good.string()});
+  std::vector<std::string> expected =
+      Logged(src, b.out / name,
+             "変換失敗 (destination name too long for the file system: " +
+                 (b.out / (std::string(251, 'a') + "~1.jww")).string() + ")");
+  for (const auto& l : Logged(good, b.out / "plan.jww", "変換完了")) expected.push_back(l);
+  EXPECT_EQ(b.host.log, expected);
+  EXPECT_EQ(b.host.waits, 1);
+  EXPECT_EQ(ReadFile(b.out / name), "taken");
+}
+
 TEST(FrontEndCore, InputAndACloseDuringABatchWaitForItsEnd) {
   TCoreBatch b;
   const fs::path a = b.in.work / "a.jww", c = b.in.work / "c.jww";

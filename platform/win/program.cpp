@@ -125,7 +125,8 @@ TNameCheck CheckNewName(const std::filesystem::path& p) {
   // 255 UTF-16 units a name, and none of the characters Windows reserves.
   for (const std::filesystem::path& part : p.relative_path())
     if (part.native().size() > 255) return NameTooLong(p);
-  for (const wchar_t c : p.filename().native())
+  const std::wstring name = p.filename().native();
+  for (const wchar_t c : name)
     if (c < 32 || std::wcschr(L"<>:\"/\\|?*", c)) return NameNotAllowed(p);
   if (::GetFileAttributesW(win::SystemPath(p).c_str()) != INVALID_FILE_ATTRIBUTES)
     return {TNameCheck::State::Taken, {}};

@@ -227,27 +227,6 @@ class BatchTest : public QObject {
     QVERIFY(!fs::exists(out / "bad.jww"));
   }
 
-  // A name at the file system's limit already in the destination: its first free number is
-  // over the limit, so that drawing fails with the reason and no worker; the next converts.
-  void aNameTheFileSystemRefusesFailsOnlyThatDrawing() {
-    TInstalled in;
-    const std::string name = std::string(251, 'a') + ".jww";
-    const fs::path src = in.Folder("a") / name, good = in.dir / "a/good.jww";
-    const fs::path out = in.Folder("out");
-    WriteDrawing(src);
-    WriteDrawing(good);
-    testsupport::WriteFile(out / name, "taken");
-    auto form = in.Window();
-    ChooseFolder(*form, out);
-    form->FormShow();
-    Drop(*form, {src, good});
-    const std::string refused = "変換失敗 (destination name too long for the file system: " +
-                                (out / (std::string(251, 'a') + "~1.jww")).string() + ")";
-    QCOMPARE(LogLines(*form),
-             Logged(src, out / name, refused.c_str()) + Logged(good, out / "good.jww"));
-    QCOMPARE(QString::fromStdString(testsupport::ReadFile(out / name)), QStringLiteral("taken"));
-  }
-
   void workerMissing() {
     TInstalled in;
     fs::remove(in.app / "DotsweepSub");
