@@ -122,7 +122,7 @@ TEST(WindowsFiles, NamesWindowsRefuses) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name.substr(0, 20));
-    const platform::TFreeName name = platform::UniqueFileName(dir / fs::path(c.name));
+    const platform::TFreeName name = platform::UniqueFileName(dir / c.name);
     EXPECT_EQ(name.path, fs::path());
     EXPECT_TRUE(name.why.starts_with(c.why)) << name.why;
   }
