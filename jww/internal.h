@@ -98,6 +98,15 @@ struct TJwwKept {
   std::vector<uint32_t> insertNumber;
 };
 
+// What a counted text of a record is, which decides how it is read and written. A name loses
+// its control characters on reading and is cleaned on writing; a text a user wrote (a text
+// record's or a dimension's) is carried exactly as stored, line breaks included.
+enum class TTextRole : char {
+  Name,       // a text record's font name
+  Content,    // a dimension's text
+  Reference,  // a text record's text, which FileOutOpt may rewrite as a picture reference
+};
+
 // Reads a counted text as ReadStr does, without decoding it: `raw` receives its bytes as the
 // file holds them, the length first. Returns whether it is in the Unicode form.
 bool CaptureStr(TJwwIn& s, std::string& raw);
@@ -141,9 +150,9 @@ class TKeptReader {
   template <class Writer>
   void Copy(int kind, int32_t at, Writer& out);
   template <class Writer>
-  void CopyText(bool references, Writer& out);
+  void CopyText(TTextRole role, Writer& out);
   template <class Writer>
-  void WriteText(bool references, Writer& out, std::string& bytes);
+  void WriteText(TTextRole role, Writer& out, std::string& bytes);
 
  private:
   template <class Rec>
@@ -153,9 +162,9 @@ class TKeptReader {
   const TJwwKept& kept_;
   TJwwIn in_;
   std::string raw_;
-  // Counted texts as the file holds them (and whether they may be rewritten as picture
-  // references) with the bytes the writer made of them: a drawing repeats its font names and
-  // many of its texts. One place per hash: a lookup is one comparison.
+  // Counted texts as the file holds them (and their role) with the bytes the writer made of
+  // them: a drawing repeats its font names and many of its texts. One place per hash: a
+  // lookup is one comparison.
   struct TWritten {
     std::string raw, bytes;
   };
