@@ -174,10 +174,11 @@ struct TRecordWriter {
   TJwwOut& s;
   int32_t Ver;
   const TBlockNumbers& numbers;
+  bool convertDown;  // as ConvertsStylesDown says for this save
   int32_t Version() const { return Ver; }
   template <class Part, class Rec>
   void Fixed(Part part, const Rec& r, bool) {
-    WritePart(s, Ver, part, r, &numbers);
+    WritePart(s, Ver, convertDown, part, r, &numbers);
   }
   void Text(const std::string& t, TTextRole role) {
     if (role == TTextRole::Name)
@@ -462,7 +463,7 @@ void TKeptReader::Copy(int kind, int32_t at, Writer& out) {
       TEntJwwAttr a;
       TDecoder attr{p, p + size, wide};
       attr.Attr(a, kind);
-      if (AttrForWrite(out.Ver, a, kind) == a) {
+      if (AttrForWrite(out.Ver, a, kind, out.convertDown) == a) {
         out.s.Write(p, size);
         return;
       }
@@ -529,7 +530,7 @@ void TKeptReader::WriteText(TTextRole role, Writer& out, std::string& bytes) {
   TRecordReader{doc_, text, kept_.ver}.Text(decoded, role);
   doc_.StrForm = form;
   TJwwOut to(bytes);
-  Writer writer{out.doc, to, out.Ver, out.numbers};
+  Writer writer{out.doc, to, out.Ver, out.numbers, out.convertDown};
   writer.Text(decoded, role);
 }
 
@@ -636,7 +637,7 @@ void WriteList(TJwwData& doc, TJwwOut& s, int32_t Ver, const TListRef& l, bool d
   doc.WriteCount(s, static_cast<uint32_t>(c));
   if (definitionObject) ++s.tags.ObjIndex;
 
-  TRecordWriter io{doc, s, Ver, numbers};
+  TRecordWriter io{doc, s, Ver, numbers, ConvertsStylesDown(doc, Ver)};
   auto write = [&](int kind, const auto& rec) {
     doc.WriteClassTag(s, Ver, static_cast<TJwwKind>(kind));
     Walk(io, rec);

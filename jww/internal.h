@@ -19,8 +19,15 @@ class File;
 
 namespace jww {
 
-// The attribute block as the writer stores it for version Ver and write kind `kind`.
-TEntJwwAttr AttrForWrite(int32_t Ver, const TEntJwwAttr& src, int kind);
+// Whether a save of `doc` as version Ver converts the SXF pen styles and colours of its
+// attribute blocks down to the standard ones: only a drawing read from version 420 or later
+// written below 420. Jw_cad keeps them in its own saves below 420, so a drawing read below 420
+// holds them as Jw_cad means them. A document that names no version counts as current.
+bool ConvertsStylesDown(const TJwwData& doc, int32_t Ver);
+
+// The attribute block as the writer stores it for version Ver and write kind `kind`;
+// `convertDown` as ConvertsStylesDown says for the save.
+TEntJwwAttr AttrForWrite(int32_t Ver, const TEntJwwAttr& src, int kind, bool convertDown);
 
 // One entity list, the drawing's own or a block definition's, seen through references so
 // that one reader and one writer serve both.
@@ -299,6 +306,7 @@ struct TEncoder {
   uint8_t* end;
   int32_t Ver;
   const TBlockNumbers* numbers = nullptr;
+  bool convertDown = false;
   template <class T>
   void operator()(T v) {
     assert(static_cast<size_t>(end - p) >= sizeof v && "field beyond the fixed part");
@@ -306,7 +314,7 @@ struct TEncoder {
     p += sizeof v;
   }
   void Attr(const TEntJwwAttr& a, int kind) {
-    const TEntJwwAttr w = AttrForWrite(Ver, a, kind);
+    const TEntJwwAttr w = AttrForWrite(Ver, a, kind, convertDown);
     AttrFields(*this, w, Ver >= 351);
   }
   void Number(uint32_t v) { (*this)(numbers ? (*numbers)(v) : v); }
@@ -351,7 +359,7 @@ void ReadPart(TJwwIn& s, bool wide, bool checked, Part part, Rec& r,
 // Writes the fixed part `part` of `r` for version Ver, built straight in the write buffer
 // when it has the room.
 template <class Rec, class Part>
-void WritePart(TJwwOut& s, int32_t Ver, Part part, const Rec& r,
+void WritePart(TJwwOut& s, int32_t Ver, bool convertDown, Part part, const Rec& r,
                const TBlockNumbers* numbers = nullptr) {
   constexpr size_t kWide = FixedBytes<Rec, Part>(true), kNarrow = FixedBytes<Rec, Part>(false);
   static_assert(kWide >= kNarrow);
@@ -359,7 +367,7 @@ void WritePart(TJwwOut& s, int32_t Ver, Part part, const Rec& r,
   uint8_t aside[kWide];
   uint8_t* room = s.Room(n);
   uint8_t* start = room ? room : aside;
-  TEncoder e{start, start + n, Ver, numbers};
+  TEncoder e{start, start + n, Ver, numbers, convertDown};
   part(e, r);
   e.Done();
   if (room)

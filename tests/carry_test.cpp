@@ -1,5 +1,5 @@
 // What a sweep carries through as the drawing stores it: the texts users wrote, line breaks
-// and all.
+// and all, and the SXF pen styles and colours of drawings Jw_cad saved below version 420.
 #include <gtest/gtest.h>
 
 #include "jww/strutil.h"
@@ -96,6 +96,53 @@ TEST(SweepCarries, TextsAsStoredInBothFormsAndEveryLayout) {
       EXPECT_EQ(back.EntBlockDef.at(0).mMoji.at(0).str, kContents[1]);
     }
   }
+}
+
+// Lines of line types 31..47 and pens 101..116, texts of pens 101..116 (a text's line type
+// outside 1..9 becomes 1 in every version), and a point for the sweep to remove.
+TJwwData SxfDrawing(int ver) {
+  TJwwData doc = NewDrawing(ver);
+  for (int i = 0; i <= 16; ++i) {
+    TEntJwwLine l = Line(0, i, 10, i);
+    l.att = Att(31 + i, 101 + i % 16);
+    Append(doc, l);
+  }
+  for (int i = 0; i < 16; ++i) {
+    TEntJwwMoji m = Text("色");
+    m.att = Att(1, 101 + i);
+    Append(doc, m);
+  }
+  Append(doc, Point(1, 1, true));
+  return doc;
+}
+
+TEST(SweepCarries, SxfStylesAndColoursOfADrawingReadBelow420) {
+  ScratchDir dir;
+  TJwwData v300 = SxfDrawing(300);
+  Save(v300, dir / "v300.jww", 300);
+  Sweep(dir / "v300.jww", dir / "swept.jww", 1);
+  TJwwData back;
+  ASSERT_TRUE(back.FileIn(dir / "swept.jww")) << back.FailureText();
+  EXPECT_EQ(back.EntTenN, 0);
+  EXPECT_EQ(back.EntLine, v300.EntLine);
+  ASSERT_EQ(back.EntMoji.size(), v300.EntMoji.size());
+  for (size_t i = 0; i < back.EntMoji.size(); ++i)
+    EXPECT_EQ(back.EntMoji[i].att, v300.EntMoji[i].att) << i;
+
+  // Read from 600 and written as 351, they become the standard styles and pens.
+  constexpr int kStyle[17] = {1, 4, 3, 6, 8, 8, 2, 5, 7, 6, 6, 8, 8, 17, 17, 1, 1};
+  constexpr int kPen[16] = {2, 8, 3, 6, 4, 5, 1, 2, 5, 8, 4, 3, 6, 5, 2, 2};
+  SetDefaultPenStyle(1);
+  SetDefaultPenColor(1);
+  TJwwData v600 = SxfDrawing(600);
+  TJwwData as351 = SaveAndLoad(v600, dir, 351);
+  ASSERT_EQ(as351.EntLine.size(), 17u);
+  for (int i = 0; i <= 16; ++i) {
+    EXPECT_EQ(as351.EntLine[i].att.nPenStyle, kStyle[i]) << "line type " << 31 + i;
+    EXPECT_EQ(as351.EntLine[i].att.nPenColor, kPen[i % 16]) << "pen " << 101 + i % 16;
+  }
+  for (int i = 0; i < 16; ++i)
+    EXPECT_EQ(as351.EntMoji.at(i).att.nPenColor, kPen[i]) << "pen " << 101 + i;
 }
 
 }  // namespace

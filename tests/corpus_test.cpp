@@ -187,7 +187,7 @@ TEST_F(Corpus, DrawingsConvertToOtherVersions) {
         const TEntJwwLine& b = back.EntLine[i];
         ASSERT_EQ(b.start_x, a.start_x);
         ASSERT_EQ(b.end_y, a.end_y);
-        TEntJwwAttr want = AttrForWrite(ver, a.att, kLine);
+        TEntJwwAttr want = AttrForWrite(ver, a.att, kLine, ConvertsStylesDown(doc, ver));
         if (ver < 351) want.nPenWidth = 0;
         ASSERT_EQ(b.att, want) << "line " << i;
       }
