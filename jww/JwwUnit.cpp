@@ -383,11 +383,16 @@ void TJwwData::ReadAttr(TJwwIn& s, TEntJwwAttr& attr) {
   ReadPart(s, Enthd.jwVer >= 351, false, TAttrPart{}, attr);
 }
 
-TEntJwwAttr AttrForWrite(int32_t Ver, const TEntJwwAttr& src, int kind) {
+bool ConvertsStylesDown(const TJwwData& doc, int32_t Ver) {
+  const int32_t read = doc.Enthd.jwVer;
+  return Ver < 420 && (read >= 420 || read < 220);
+}
+
+TEntJwwAttr AttrForWrite(int32_t Ver, const TEntJwwAttr& src, int kind, bool convertDown) {
   TEntJwwAttr a = src;
   const bool lineOrArc = kind == kLine || kind == kEnko;
   const bool coloured = kind >= kLine && kind <= kSolid;
-  if (Ver < 420) {
+  if (convertDown && Ver < 420) {
     if (lineOrArc) {
       if (InRange(a.nPenStyle, 31, 45))
         a.nPenStyle = kStyleDown[a.nPenStyle - 31];
@@ -417,7 +422,7 @@ TEntJwwAttr AttrForWrite(int32_t Ver, const TEntJwwAttr& src, int kind) {
 }
 
 void TJwwData::WriteAttr(TJwwOut& s, int32_t Ver, const TEntJwwAttr& attr, int kind) {
-  WritePart(s, Ver, TAttrPart{kind}, attr);
+  WritePart(s, Ver, ConvertsStylesDown(*this, Ver), TAttrPart{kind}, attr);
 }
 
 }  // namespace jww

@@ -113,6 +113,8 @@ class TJwwData {
   // reference afterwards.
   void WriteClassTag(TJwwOut& s, int32_t Ver, TJwwKind kind);
   void ReadAttr(TJwwIn& s, TEntJwwAttr& attr);
+  // Below version 420 the SXF pen styles and colours are converted down only for a document
+  // read from version 420 or later, or one that names no version.
   void WriteAttr(TJwwOut& s, int32_t Ver, const TEntJwwAttr& attr, int kind);
   static void CopyAttr(const TEntJwwAttr& src, TEntJwwAttr& dst) { dst = src; }
 

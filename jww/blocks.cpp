@@ -242,10 +242,11 @@ void WriteBlockDefs(TJwwData& doc, TJwwOut& s, int32_t Ver, const TBlockNumbers&
   uint32_t used = 0;
   for (const TEntJwwBlockDef& d : defs) used += d.ref_flag ? 1 : 0;
   doc.WriteCount(s, used);
+  const bool convertDown = ConvertsStylesDown(doc, Ver);
   for (TEntJwwBlockDef& d : defs) {
     if (!d.ref_flag) continue;
     doc.WriteClassTag(s, Ver, kBlockDef);
-    WritePart(s, Ver, kDefPart, d, &numbers);
+    WritePart(s, Ver, convertDown, kDefPart, d, &numbers);
     doc.WriteCleanStr(s, d.strName);
     WriteList(doc, s, Ver, DefList(d), true, numbers, kept);
   }

@@ -89,8 +89,8 @@ constexpr void Walk(IO& io, RecordOf<TEntJwwTen, IO>& r, bool checked = true) {
 template <class IO>
 constexpr void Walk(IO& io, RecordOf<TEntJwwMoji, IO>& r, bool references = true) {
   io.Fixed(kMojiPart, r, true);
-  io.Text(r.strFontName, false);
-  io.Text(r.str, references);
+  io.Text(r.strFontName, TTextRole::Name);
+  io.Text(r.str, references ? TTextRole::Reference : TTextRole::Content);
 }
 
 // Older files carry no SXF part: its records take the dimension's attribute.
@@ -162,7 +162,9 @@ struct TRecordReader {
   void Fixed(Part part, Rec& r, bool checked) {
     ReadPart(s, ver >= 351, checked, part, r);
   }
-  void Text(std::string& t, bool) { t = doc.ReadName(s); }
+  void Text(std::string& t, TTextRole role) {
+    t = role == TTextRole::Name ? doc.ReadName(s) : doc.ReadStr(s);
+  }
 };
 
 // Runs a walk against the file being written as version Ver.
@@ -172,16 +174,19 @@ struct TRecordWriter {
   TJwwOut& s;
   int32_t Ver;
   const TBlockNumbers& numbers;
+  bool convertDown;  // as ConvertsStylesDown says for this save
   int32_t Version() const { return Ver; }
   template <class Part, class Rec>
   void Fixed(Part part, const Rec& r, bool) {
-    WritePart(s, Ver, part, r, &numbers);
+    WritePart(s, Ver, convertDown, part, r, &numbers);
   }
-  void Text(const std::string& t, bool references) {
-    if (references && (doc.FileOutOpt & 9))
-      doc.WriteStr(s, RewriteReference(CleanName(t), doc.FileOutOpt));
-    else
+  void Text(const std::string& t, TTextRole role) {
+    if (role == TTextRole::Name)
       doc.WriteCleanStr(s, t);
+    else if (role == TTextRole::Reference && (doc.FileOutOpt & 9))
+      doc.WriteStr(s, RewriteReference(t, doc.FileOutOpt));
+    else
+      doc.WriteStr(s, t);
   }
 };
 
@@ -195,7 +200,7 @@ struct TRecordSizer {
   constexpr void Fixed(Part, const Rec&, bool) {
     n += FixedBytes<Rec, Part>(ver >= 351);
   }
-  constexpr void Text(const std::string&, bool) { n += 1; }  // an empty text's length byte
+  constexpr void Text(const std::string&, TTextRole) { n += 1; }  // an empty text's length byte
 };
 
 // Runs a walk over a record of the file being read that the document keeps as file bytes:
@@ -215,10 +220,10 @@ struct TRecordSkimmer {
   void Fixed(Part part, Rec& r, bool checked) {
     ReadPart(s, ver >= 351, checked, part, r);
   }
-  void Text(std::string&, bool references) {
+  void Text(std::string&, TTextRole role) {
     if (CaptureStr(s, raw)) doc.StrForm = TJwwTextForm::Unicode;  // as ReadStr notes it
     // A picture reference starts "^@BM"; a conservative test on the bytes of either form.
-    if (references && raw.find('^') != std::string::npos &&
+    if (role == TTextRole::Reference && raw.find('^') != std::string::npos &&
         (kept.references.empty() || kept.references.back() != record))
       kept.references.push_back(record);
   }
@@ -238,7 +243,7 @@ struct TRecordCopier {
     ReadPart(in, out.Ver >= 351, checked, part, r);
     out.Fixed(part, std::as_const(r), checked);
   }
-  void Text(std::string&, bool references) { kept.CopyText(references, out); }
+  void Text(std::string&, TTextRole role) { kept.CopyText(role, out); }
 };
 
 // Bytes of the smallest object of a `Rec` in version `ver`: a class reference and the record
@@ -458,7 +463,7 @@ void TKeptReader::Copy(int kind, int32_t at, Writer& out) {
       TEntJwwAttr a;
       TDecoder attr{p, p + size, wide};
       attr.Attr(a, kind);
-      if (AttrForWrite(out.Ver, a, kind) == a) {
+      if (AttrForWrite(out.Ver, a, kind, out.convertDown) == a) {
         out.s.Write(p, size);
         return;
       }
@@ -490,10 +495,10 @@ void TKeptReader::Copy(int kind, int32_t at, Writer& out) {
 }
 
 template <class Writer>
-void TKeptReader::CopyText(bool references, Writer& out) {
+void TKeptReader::CopyText(TTextRole role, Writer& out) {
   constexpr size_t kLongestText = 256;
   CaptureStr(in_, raw_);
-  raw_.push_back(references ? '\1' : '\0');
+  raw_.push_back(static_cast<char>(role));
   if (raw_.size() <= kLongestText) {
     // Places in step with the drawing's size: a small drawing's save should not clear more
     // of them than it has texts.
@@ -504,28 +509,29 @@ void TKeptReader::CopyText(bool references, Writer& out) {
     TWritten& place = written_[h & (written_.size() - 1)];
     if (place.raw != raw_) {
       place.bytes.clear();
-      WriteText(references, out, place.bytes);
+      WriteText(role, out, place.bytes);
       place.raw = raw_;
     }
     out.s.Write(place.bytes.data(), place.bytes.size());
     return;
   }
   std::string bytes;
-  WriteText(references, out, bytes);
+  WriteText(role, out, bytes);
   out.s.Write(bytes.data(), bytes.size());
 }
 
 // Decodes the text in raw_ as the load decodes it, then writes it as the writer writes it
 // into `bytes`.
 template <class Writer>
-void TKeptReader::WriteText(bool references, Writer& out, std::string& bytes) {
+void TKeptReader::WriteText(TTextRole role, Writer& out, std::string& bytes) {
   TJwwIn text(std::span(reinterpret_cast<const uint8_t*>(raw_.data()), raw_.size() - 1));
   const TJwwTextForm form = doc_.StrForm;
-  std::string decoded = doc_.ReadName(text);
+  std::string decoded;
+  TRecordReader{doc_, text, kept_.ver}.Text(decoded, role);
   doc_.StrForm = form;
   TJwwOut to(bytes);
-  Writer writer{out.doc, to, out.Ver, out.numbers};
-  writer.Text(decoded, references);
+  Writer writer{out.doc, to, out.Ver, out.numbers, out.convertDown};
+  writer.Text(decoded, role);
 }
 
 const TEntJwwMoji& TKeptReader::Text(int32_t at) {
@@ -631,7 +637,7 @@ void WriteList(TJwwData& doc, TJwwOut& s, int32_t Ver, const TListRef& l, bool d
   doc.WriteCount(s, static_cast<uint32_t>(c));
   if (definitionObject) ++s.tags.ObjIndex;
 
-  TRecordWriter io{doc, s, Ver, numbers};
+  TRecordWriter io{doc, s, Ver, numbers, ConvertsStylesDown(doc, Ver)};
   auto write = [&](int kind, const auto& rec) {
     doc.WriteClassTag(s, Ver, static_cast<TJwwKind>(kind));
     Walk(io, rec);

@@ -19,8 +19,15 @@ class File;
 
 namespace jww {
 
-// The attribute block as the writer stores it for version Ver and write kind `kind`.
-TEntJwwAttr AttrForWrite(int32_t Ver, const TEntJwwAttr& src, int kind);
+// Whether a save of `doc` as version Ver converts the SXF pen styles and colours of its
+// attribute blocks down to the standard ones: only a drawing read from version 420 or later
+// written below 420. Jw_cad keeps them in its own saves below 420, so a drawing read below 420
+// holds them as Jw_cad means them. A document that names no version counts as current.
+bool ConvertsStylesDown(const TJwwData& doc, int32_t Ver);
+
+// The attribute block as the writer stores it for version Ver and write kind `kind`;
+// `convertDown` as ConvertsStylesDown says for the save.
+TEntJwwAttr AttrForWrite(int32_t Ver, const TEntJwwAttr& src, int kind, bool convertDown);
 
 // One entity list, the drawing's own or a block definition's, seen through references so
 // that one reader and one writer serve both.
@@ -98,6 +105,15 @@ struct TJwwKept {
   std::vector<uint32_t> insertNumber;
 };
 
+// What a counted text of a record is, which decides how it is read and written. A name loses
+// its control characters on reading and is cleaned on writing; a text a user wrote (a text
+// record's or a dimension's) is carried exactly as stored, line breaks included.
+enum class TTextRole : char {
+  Name,       // a text record's font name
+  Content,    // a dimension's text
+  Reference,  // a text record's text, which FileOutOpt may rewrite as a picture reference
+};
+
 // Reads a counted text as ReadStr does, without decoding it: `raw` receives its bytes as the
 // file holds them, the length first. Returns whether it is in the Unicode form.
 bool CaptureStr(TJwwIn& s, std::string& raw);
@@ -141,9 +157,9 @@ class TKeptReader {
   template <class Writer>
   void Copy(int kind, int32_t at, Writer& out);
   template <class Writer>
-  void CopyText(bool references, Writer& out);
+  void CopyText(TTextRole role, Writer& out);
   template <class Writer>
-  void WriteText(bool references, Writer& out, std::string& bytes);
+  void WriteText(TTextRole role, Writer& out, std::string& bytes);
 
  private:
   template <class Rec>
@@ -153,9 +169,9 @@ class TKeptReader {
   const TJwwKept& kept_;
   TJwwIn in_;
   std::string raw_;
-  // Counted texts as the file holds them (and whether they may be rewritten as picture
-  // references) with the bytes the writer made of them: a drawing repeats its font names and
-  // many of its texts. One place per hash: a lookup is one comparison.
+  // Counted texts as the file holds them (and their role) with the bytes the writer made of
+  // them: a drawing repeats its font names and many of its texts. One place per hash: a
+  // lookup is one comparison.
   struct TWritten {
     std::string raw, bytes;
   };
@@ -290,6 +306,7 @@ struct TEncoder {
   uint8_t* end;
   int32_t Ver;
   const TBlockNumbers* numbers = nullptr;
+  bool convertDown = false;
   template <class T>
   void operator()(T v) {
     assert(static_cast<size_t>(end - p) >= sizeof v && "field beyond the fixed part");
@@ -297,7 +314,7 @@ struct TEncoder {
     p += sizeof v;
   }
   void Attr(const TEntJwwAttr& a, int kind) {
-    const TEntJwwAttr w = AttrForWrite(Ver, a, kind);
+    const TEntJwwAttr w = AttrForWrite(Ver, a, kind, convertDown);
     AttrFields(*this, w, Ver >= 351);
   }
   void Number(uint32_t v) { (*this)(numbers ? (*numbers)(v) : v); }
@@ -342,7 +359,7 @@ void ReadPart(TJwwIn& s, bool wide, bool checked, Part part, Rec& r,
 // Writes the fixed part `part` of `r` for version Ver, built straight in the write buffer
 // when it has the room.
 template <class Rec, class Part>
-void WritePart(TJwwOut& s, int32_t Ver, Part part, const Rec& r,
+void WritePart(TJwwOut& s, int32_t Ver, bool convertDown, Part part, const Rec& r,
                const TBlockNumbers* numbers = nullptr) {
   constexpr size_t kWide = FixedBytes<Rec, Part>(true), kNarrow = FixedBytes<Rec, Part>(false);
   static_assert(kWide >= kNarrow);
@@ -350,7 +367,7 @@ void WritePart(TJwwOut& s, int32_t Ver, Part part, const Rec& r,
   uint8_t aside[kWide];
   uint8_t* room = s.Room(n);
   uint8_t* start = room ? room : aside;
-  TEncoder e{start, start + n, Ver, numbers};
+  TEncoder e{start, start + n, Ver, numbers, convertDown};
   part(e, r);
   e.Done();
   if (room)

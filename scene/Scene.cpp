@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "jww/PointSweep.h"
+#include "jww/strutil.h"
 
 namespace scene {
 namespace {
@@ -232,7 +233,7 @@ class TBuilder {
     t.sizeY = r.dSizeY * sy;
     t.spacing = r.dKankaku * sx;
     t.length = std::hypot(r.end_x - r.start_x, r.end_y - r.start_y) * sx;
-    t.text = r.str;
+    t.text = StripCtrl(r.str);
     t.font = r.strFontName;
     t.color = PenColor(r.att.nPenColor);
     out_.items.push_back(std::move(t));

@@ -46,7 +46,9 @@ struct TFill {
 
 // A line of text: `at` is the start of its base line, `angle` in degrees counter-clockwise.
 // `length` is the base line's length as the drawing states it (0 when it states none), which
-// a renderer fits the text to; sizes and spacing are in mm.
+// a renderer fits the text to; sizes and spacing are in mm. `text` is what is drawn: the
+// drawing's text without its control characters (a stored line break among them), which the
+// document keeps as they are.
 struct TLabel {
   TPt at;
   double angle = 0;

@@ -9,9 +9,12 @@ namespace {
 using namespace jww;
 using testsupport::Bytes;
 
-// Writes an attribute and reads it back with a document of the same version.
-TEntJwwAttr RoundTrip(int32_t ver, const TEntJwwAttr& a, int kind, size_t* size = nullptr) {
+// Writes an attribute from a document read in version `readVer` (0: a document that names
+// none) and reads it back with a document of the written version.
+TEntJwwAttr RoundTrip(int32_t ver, const TEntJwwAttr& a, int kind, size_t* size = nullptr,
+                      int32_t readVer = 0) {
   TJwwData doc;
+  doc.Enthd.jwVer = readVer;
   std::string out;
   TJwwOut w(out);
   doc.WriteAttr(w, ver, a, kind);
@@ -87,6 +90,31 @@ TEST_F(AttrTest, DownConversionBelow420) {
     TEntJwwAttr back = RoundTrip(c.ver, Attr(c.style, c.color), c.kind);
     EXPECT_EQ(back.nPenStyle, c.wantStyle) << c.kind << " " << c.style << " v" << c.ver;
     EXPECT_EQ(back.nPenColor, c.wantColor) << c.kind << " " << c.color << " v" << c.ver;
+  }
+}
+
+// Jw_cad keeps the SXF styles and colours in its own saves below 420: only a drawing read
+// from 420 on (or one that names no version, counted as current) has them converted down.
+TEST_F(AttrTest, DownConversionOnlyForDrawingsReadFrom420On) {
+  struct Case {
+    int readVer, ver;
+    bool converted;
+  };
+  const Case cases[] = {
+      {0, 351, true},    {420, 419, true},  {700, 220, true},  {600, 351, true},  {419, 351, false},
+      {300, 300, false}, {220, 419, false}, {351, 220, false}, {300, 420, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "read " << c.readVer << ", written " << c.ver);
+    const TEntJwwAttr line = RoundTrip(c.ver, Attr(35, 103), kLine, nullptr, c.readVer);
+    EXPECT_EQ(line.nPenStyle, c.converted ? 8 : 35);
+    EXPECT_EQ(line.nPenColor, c.converted ? 3 : 103);
+    EXPECT_EQ(RoundTrip(c.ver, Attr(1, 116), kMoji, nullptr, c.readVer).nPenColor,
+              c.converted ? 2 : 116);
+    // The validation holds whatever the drawing was read from.
+    const TEntJwwAttr bad = RoundTrip(c.ver, Attr(20, 357), kLine, nullptr, c.readVer);
+    EXPECT_EQ(bad.nPenStyle, 1);
+    EXPECT_EQ(bad.nPenColor, 1);
   }
 }
 

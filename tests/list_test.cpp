@@ -4,7 +4,6 @@
 
 #include <functional>
 
-#include "jww/strutil.h"
 #include "tests/drawing.h"
 
 namespace {
@@ -244,7 +243,7 @@ TEST(Lists, ImageReferenceRewritings) {
       {1, "^@BMpic,x\\y", "^@BMpic,x\\y"},              // separators only after the comma
       {8, "^@bm%temp%p,1", "^@bm%temp%p,1"},
       {8, "x^@BM%temp%p,1", "x^@BM%temp%p,1"},
-      {1, "画像^mの説明", "画像の説明"},  // cleaned as every text is
+      {1, "画像^mの説明\r\n", "画像^mの説明\r\n"},  // carried as every text is
   };
   for (const auto& c : cases) {
     ScratchDir dir;
@@ -256,7 +255,7 @@ TEST(Lists, ImageReferenceRewritings) {
     doc.SetFileOutOption(c.opt);
     TJwwData back = SaveAndLoad(doc, dir, 700);
     EXPECT_EQ(back.EntMoji[0].str, c.out) << c.opt << " " << c.in;
-    EXPECT_EQ(back.EntSunpo[0].Moji.str, CleanName(c.in)) << "dimension texts are not rewritten";
+    EXPECT_EQ(back.EntSunpo[0].Moji.str, c.in) << "dimension texts are not rewritten";
     EXPECT_EQ(doc.EntMoji[0].str, c.in) << "the document keeps its text";
   }
   TJwwData doc;

@@ -221,4 +221,18 @@ TEST(Scene, PlacesTextsWithTheirInsertsRotationAndScale) {
   EXPECT_EQ(texts[0].text, "平面図");
 }
 
+// The document keeps a text's line breaks and tabs; a picture draws the text without them.
+TEST(Scene, DrawsTextsWithoutTheirControlCharacters) {
+  TJwwData doc = NewDrawing(600);
+  Append(doc, Text("一行目\r\n二行目\t^m"));
+  TEntJwwSunpo dim = Dimension(0, 0, 10, 0, false);
+  dim.Moji.str = "1,000\n";
+  Append(doc, dim);
+  const auto texts = All<scene::TLabel>(scene::BuildScene(doc, {}));
+  ASSERT_EQ(texts.size(), 2u);
+  EXPECT_EQ(texts[0].text, "一行目二行目^m");
+  EXPECT_EQ(texts[1].text, "1,000");
+  EXPECT_EQ(doc.EntMoji[0].str, "一行目\r\n二行目\t^m");
+}
+
 }  // namespace

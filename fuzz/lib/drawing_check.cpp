@@ -115,12 +115,31 @@ std::string Entries(const fs::path& dir) {
   return names;
 }
 
-// The writer cleans "^m" and "\n" out of texts, one layer per save, so only a file without
-// them is a fixed point of reading and writing again.
-bool HoldsCleanedSequences(std::string_view bytes) {
-  using namespace std::literals;
-  for (std::string_view s : {"^m"sv, "\\n"sv, "^\0m\0"sv, "\\\0n\0"sv})
-    if (bytes.find(s) != std::string_view::npos) return true;
+// The writer cleans "^m" and "\n" out of names, one layer per save, and a name cleaned once
+// can hold them again; only a drawing whose names hold neither is a fixed point of reading
+// and writing again. Texts are carried as stored, so theirs do not matter.
+bool NamesHoldCleanedSequences(const TJwwData& doc) {
+  auto holds = [](const std::string& s) {
+    return s.find("^m") != std::string::npos || s.find("\\n") != std::string::npos;
+  };
+  auto fonts = [&](const std::vector<TEntJwwMoji>& texts, const std::vector<TEntJwwSunpo>& dims) {
+    for (const TEntJwwMoji& m : texts)
+      if (holds(m.strFontName)) return true;
+    for (const TEntJwwSunpo& d : dims)
+      if (holds(d.Moji.strFontName)) return true;
+    return false;
+  };
+  for (const TEntJwwLayer& l : doc.EntLay)
+    if (holds(l.aStrLayName)) return true;
+  for (const TEntJwwLayerGroup& g : doc.EntLgrp)
+    if (holds(g.aStrGLayName)) return true;
+  for (const TEntJwwColorExNo& c : doc.EntColS)
+    if (holds(c.astrUDColorName)) return true;
+  for (const TEntJwwLineTypeExNo& t : doc.EntLtpS)
+    if (holds(t.astrUDLTypeName)) return true;
+  if (fonts(doc.EntMoji, doc.EntSunpo)) return true;
+  for (const TEntJwwBlockDef& d : doc.EntBlockDef)
+    if (holds(d.strName) || fonts(d.mMoji, d.mSunpo)) return true;
   return false;
 }
 
@@ -163,7 +182,7 @@ bool PrintValueSettles(const TJwwData& doc, int32_t ver) {
 std::string Stable(const TJwwData& source, TJwwData& loaded, int32_t ver, const fs::path& first,
                    const fs::path& again) {
   const std::string bytes = Read(first);
-  if (HoldsCleanedSequences(bytes) || PrintValueSettles(source, ver)) return {};
+  if (NamesHoldCleanedSequences(source) || PrintValueSettles(source, ver)) return {};
   if (!loaded.FileOut(again, ver))
     return "saving a loaded save again failed: " + loaded.FailureText();
   const std::string second = Read(again);

@@ -94,6 +94,7 @@ TJwwData AllKinds(int ver) {
   marked.nCode = 7, marked.radKaitenKaku = 0.5, marked.dBairitsu = 2;
   Append(doc, marked);
   Append(doc, Text("通り芯 X1", 0, 50));
+  Append(doc, Text("一行目\r\n二行目\t^m\\n", 0, 60));  // a text is carried as stored
   Append(doc, Dimension(0, 100, true));
   Append(doc, Dimension(0, 50, false));
   TEntJwwSolid solid;
