@@ -171,28 +171,20 @@ void TJwwData::Succeed() {
 
 namespace {
 
-// Reads a length in the archive's escaped form after its first byte, b.
-uint64_t ReadEscapedLength(TJwwIn& s, uint8_t b, bool& unicodeMarker) {
+// Reads a length in the archive's escaped form; `take(v)` reads each number of it, of v's type.
+template <class Take>
+uint64_t ReadEscapedLength(Take&& take, bool& unicodeMarker) {
   unicodeMarker = false;
-  if (b != 0xFF) return b;
-  uint16_t w = 0;
-  s.Get(w);
-  if (w == 0xFFFE) {
+  uint64_t n = take(uint8_t{0});
+  if (n != 0xFF) return n;
+  n = take(uint16_t{0});
+  if (n == 0xFFFE) {
     unicodeMarker = true;
-    uint8_t b2 = 0;
-    s.Get(b2);
-    if (b2 != 0xFF) return b2;
-    uint16_t w2 = 0;
-    s.Get(w2);
-    if (w2 != 0xFFFF) return w2;
-    uint32_t d = 0;
-    s.Get(d);
-    return d;
+    n = take(uint8_t{0});
+    if (n != 0xFF) return n;
+    n = take(uint16_t{0});
   }
-  if (w != 0xFFFF) return w;
-  uint32_t d = 0;
-  s.Get(d);
-  return d;
+  return n == 0xFFFF ? take(uint32_t{0}) : n;
 }
 
 void WriteEscapedLength(TJwwOut& s, uint64_t n) {
@@ -211,10 +203,13 @@ void WriteEscapedLength(TJwwOut& s, uint64_t n) {
 }  // namespace
 
 std::string TJwwData::ReadStr(TJwwIn& s) {
-  uint8_t b = 0;
-  s.Get(b);
   bool unicode = false;
-  uint64_t n = ReadEscapedLength(s, b, unicode);
+  const uint64_t n = ReadEscapedLength(
+      [&](auto v) {
+        s.Get(v);
+        return v;
+      },
+      unicode);
   if (unicode) {
     StrForm = TJwwTextForm::Unicode;
     // A length can claim more than the file holds; only what is there can arrive.
@@ -236,28 +231,15 @@ std::string TJwwData::ReadStr(TJwwIn& s) {
 }
 
 bool CaptureStr(TJwwIn& s, std::string& raw) {
-  // The length in the archive's escaped form, as ReadEscapedLength reads it.
   raw.clear();
-  auto take = [&](auto v) {
-    s.Get(v);
-    raw.append(reinterpret_cast<const char*>(&v), sizeof v);
-    return v;
-  };
   bool unicode = false;
-  uint64_t n = take(uint8_t{0});
-  if (n == 0xFF) {
-    n = take(uint16_t{0});
-    if (n == 0xFFFE) {
-      unicode = true;
-      n = take(uint8_t{0});
-      if (n == 0xFF) {
-        n = take(uint16_t{0});
-        if (n == 0xFFFF) n = take(uint32_t{0});
-      }
-    } else if (n == 0xFFFF) {
-      n = take(uint32_t{0});
-    }
-  }
+  const uint64_t n = ReadEscapedLength(
+      [&](auto v) {
+        s.Get(v);
+        raw.append(reinterpret_cast<const char*>(&v), sizeof v);
+        return v;
+      },
+      unicode);
   // What ReadStr takes of the text: no more than the file holds.
   const uint64_t bytes = std::min<uint64_t>(unicode ? n * 2 : n, s.Remaining());
   const size_t head = raw.size();

@@ -196,6 +196,11 @@ class TJwwData {
   bool Load(const std::filesystem::path& FName, std::vector<TJwwTracePoint>* trace);
   void Fail(const EJwwIOError& e);
   void Succeed();
+  // Runs the body of a public file operation: whatever fails in it ends in LastErrorKind and
+  // LastErrorDetail and a false result, never in an exception to the caller. `otherwise` is
+  // the kind of a failure that is neither the library's own nor a lack of memory.
+  template <class Body>
+  bool Guarded(TJwwErrorKind otherwise, Body&& body);
 
   std::shared_ptr<const TJwwKept> kept_;  // set by a load that kept records
 };

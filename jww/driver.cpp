@@ -34,9 +34,8 @@ bool TJwwData::FileIn(const std::filesystem::path& FName, std::vector<TJwwTraceP
 
 bool TJwwData::Load(const std::filesystem::path& FName, std::vector<TJwwTracePoint>* trace) {
   DataInit();
-  bool result = false;
   bool headerRead = false;
-  try {
+  const bool result = Guarded(TJwwErrorKind::Read, [&] {
     std::error_code ec;
     auto f = std::make_shared<platform::File>(platform::File::OpenRead(FName, ec));
     if (!f->IsOpen()) ThrowIO(TJwwErrorKind::Open, ec.message());
@@ -79,15 +78,9 @@ bool TJwwData::Load(const std::filesystem::path& FName, std::vector<TJwwTracePoi
     if (s.RanShort()) ThrowIO(TJwwErrorKind::Truncated, "the file ends inside a list");
     s.Note("pictures");
     ReadImageSection(s);
-    result = true;
     Succeed();
-  } catch (const EJwwIOError& e) {
-    Fail(e);
-  } catch (const std::bad_alloc&) {
-    Fail(EJwwIOError(TJwwErrorKind::Memory, "File I/O Error", "out of memory"));
-  } catch (const std::exception& e) {
-    Fail(EJwwIOError(TJwwErrorKind::Read, "File I/O Error", e.what()));
-  }
+    return true;
+  });
   if (headerRead) MakeBlockTree();
   return result;
 }
@@ -95,7 +88,7 @@ bool TJwwData::Load(const std::filesystem::path& FName, std::vector<TJwwTracePoi
 bool TJwwData::FileOut(const std::filesystem::path& FName, int32_t Ver, TJwwSaveMode mode) {
   namespace fs = std::filesystem;
   const fs::path folder = FName.has_parent_path() ? FName.parent_path() : fs::path(".");
-  try {
+  return Guarded(TJwwErrorKind::Write, [&] {
     std::error_code ec;
     // Only something already there makes the name taken; a name the file system refuses
     // fails at once with its own reason, so no caller takes it for a lost race.
@@ -131,14 +124,7 @@ bool TJwwData::FileOut(const std::filesystem::path& FName, int32_t Ver, TJwwSave
     }
     Succeed();
     return true;
-  } catch (const EJwwIOError& e) {
-    Fail(e);
-  } catch (const std::bad_alloc&) {
-    Fail(EJwwIOError(TJwwErrorKind::Memory, "File I/O Error", "out of memory"));
-  } catch (const std::exception& e) {
-    Fail(EJwwIOError(TJwwErrorKind::Write, "File I/O Error", e.what()));
-  }
-  return false;
+  });
 }
 
 }  // namespace jww

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "jww/JwwUnit.h"
+#include "jww/internal.h"
 #include "jww/strutil.h"
 #include "platform/file.h"
 
@@ -398,16 +399,11 @@ THeaderImage HeaderForWrite(const TJwwData& d, int32_t Ver) {
 
 bool TJwwData::ReadHeader(TJwwIn& s) {
   SizeTables(*this);
-  try {
+  return Guarded(TJwwErrorKind::Read, [&] {
     THeaderReader io{*this, s};
     WalkHeader(io, *this);
     return true;
-  } catch (const EJwwIOError& e) {
-    Fail(e);
-  } catch (const std::bad_alloc&) {
-    Fail(EJwwIOError(TJwwErrorKind::Memory, "File I/O Error", "out of memory"));
-  }
-  return false;
+  });
 }
 
 void TJwwData::WriteHeader(TJwwOut& s, int32_t Ver) {
@@ -430,7 +426,7 @@ bool TraceHeader(TJwwIn& s, std::vector<THeaderField>& fields) {
 }
 
 bool TJwwData::FileCheck(const std::filesystem::path& FName) {
-  try {
+  return Guarded(TJwwErrorKind::Read, [&] {
     std::error_code ec;
     platform::File f = platform::File::OpenRead(FName, ec);
     if (!f.IsOpen()) ThrowIO(TJwwErrorKind::Open, ec.message());
@@ -446,17 +442,12 @@ bool TJwwData::FileCheck(const std::filesystem::path& FName) {
       ThrowIO(TJwwErrorKind::Version, "version " + std::to_string(v) + " is outside 220..700");
     Succeed();
     return true;
-  } catch (const EJwwIOError& e) {
-    Fail(e);
-  } catch (const std::exception& e) {
-    Fail(EJwwIOError(TJwwErrorKind::Read, "File I/O Error", e.what()));
-  }
-  return false;
+  });
 }
 
 bool TJwwData::FileHeaderIn(const std::filesystem::path& FName) {
   DataInit();
-  try {
+  return Guarded(TJwwErrorKind::Read, [&] {
     std::error_code ec;
     platform::File f = platform::File::OpenRead(FName, ec);
     if (!f.IsOpen()) ThrowIO(TJwwErrorKind::Open, ec.message());
@@ -464,12 +455,7 @@ bool TJwwData::FileHeaderIn(const std::filesystem::path& FName) {
     if (!ReadHeader(s)) return false;
     Succeed();
     return true;
-  } catch (const EJwwIOError& e) {
-    Fail(e);
-  } catch (const std::exception& e) {
-    Fail(EJwwIOError(TJwwErrorKind::Read, "File I/O Error", e.what()));
-  }
-  return false;
+  });
 }
 
 }  // namespace jww

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -18,6 +19,20 @@ class File;
 }
 
 namespace jww {
+
+template <class Body>
+bool TJwwData::Guarded(TJwwErrorKind otherwise, Body&& body) {
+  try {
+    return body();
+  } catch (const EJwwIOError& e) {
+    Fail(e);
+  } catch (const std::bad_alloc&) {
+    Fail(EJwwIOError(TJwwErrorKind::Memory, "File I/O Error", "out of memory"));
+  } catch (const std::exception& e) {
+    Fail(EJwwIOError(otherwise, "File I/O Error", e.what()));
+  }
+  return false;
+}
 
 // Whether a save of `doc` as version Ver converts the SXF pen styles and colours of its
 // attribute blocks down to the standard ones: only a drawing read from version 420 or later
