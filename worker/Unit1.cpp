@@ -87,14 +87,6 @@ void TForm1::Proc(const std::string& src, const std::string& dst) {
   Result = RunJob(JWW1, src, dst, rg1, rg2);
 }
 
-bool TForm1::proc2(const std::string& fn) {
-  return LoadDrawing(JWW1, fn);
-}
-
-void TForm1::Proc2a() {
-  worker::Proc2a(JWW1, rg1, rg2);
-}
-
 void TForm1::FormClose() {
   JwFine();
 }

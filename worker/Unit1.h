@@ -27,8 +27,6 @@ class TForm1 {
 
   void ReadDatFile(const std::string& fn);
   void Proc(const std::string& src, const std::string& dst);
-  bool proc2(const std::string& fn);
-  void Proc2a();
   void JwInit();
   void JwFine();
 
