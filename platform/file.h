@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <string>
 #include <system_error>
 
 namespace platform {
@@ -86,6 +87,11 @@ class PendingFile {
   std::filesystem::path temp_;  // empty while the file has no name
   std::string stem_;
 };
+
+// A part for the name of a temporary file or folder that no other such name takes at the same
+// time, in this process or another: the process's number, a stamp of when the process first
+// asked and a running number, as "<pid>-<stamp>-<n>".
+std::string UniqueNamePart();
 
 // Renames over an existing file at `to`.
 bool RenameReplace(const std::filesystem::path& from, const std::filesystem::path& to,

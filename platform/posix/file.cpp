@@ -83,13 +83,8 @@ File File::CreateOrTruncate(const std::filesystem::path& path, std::error_code& 
 
 File File::CreateTemp(const std::filesystem::path& folder, const std::string& stem,
                       std::filesystem::path& created, std::error_code& ec) {
-  static std::atomic<unsigned> counter{0};
-  const unsigned long long seed =
-      static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count());
   for (int attempt = 0; attempt < 100; ++attempt) {
-    char suffix[48];
-    std::snprintf(suffix, sizeof suffix, "-%d-%llx-%u.tmp", static_cast<int>(::getpid()),
-                  (seed >> 4) & 0xFFFFFFull, counter.fetch_add(1));
+    const std::string suffix = "-" + UniqueNamePart() + ".tmp";
     std::filesystem::path candidate = folder / (stem + suffix);
     File f = CreateNew(candidate, ec);
     if (f.IsOpen()) {
@@ -250,10 +245,8 @@ bool PendingFile::Commit(const std::filesystem::path& dest, bool replace, std::e
   };
   std::filesystem::path named = dest;
   if (replace) {
-    static std::atomic<unsigned> counter{0};
     for (int attempt = 0; attempt < 100; ++attempt) {
-      named = folder_ / (stem_ + "-" + std::to_string(::getpid()) + "-" +
-                         std::to_string(counter.fetch_add(1)) + ".tmp");
+      named = folder_ / (stem_ + "-" + UniqueNamePart() + ".tmp");
       if (linkTo(named)) break;
       if (ec != std::errc::file_exists) return false;
       named.clear();

@@ -73,13 +73,8 @@ namespace {
 // A new file with a unique name in `folder`, made with `access`.
 HANDLE OpenTemp(const std::filesystem::path& folder, const std::string& stem, DWORD access,
                 std::filesystem::path& created, std::error_code& ec) {
-  static std::atomic<unsigned> counter{0};
-  const unsigned long long seed =
-      static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count());
   for (int attempt = 0; attempt < 100; ++attempt) {
-    char suffix[48];
-    std::snprintf(suffix, sizeof suffix, "-%lu-%llx-%u.tmp", ::GetCurrentProcessId(),
-                  (seed >> 4) & 0xFFFFFFull, counter.fetch_add(1));
+    const std::string suffix = "-" + UniqueNamePart() + ".tmp";
     std::filesystem::path candidate = folder / win::Widen(stem + suffix);
     HANDLE h = Open(candidate, access, 0, CREATE_NEW, ec);
     if (h != INVALID_HANDLE_VALUE) {

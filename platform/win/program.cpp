@@ -10,6 +10,7 @@
 #include <iostream>
 #include <streambuf>
 
+#include "platform/file.h"
 #include "platform/paths.h"
 #include "platform/program.h"
 
@@ -145,12 +146,9 @@ TNameCheck CheckNewName(const std::filesystem::path& p) {
 }
 
 std::string MakeUniqueFolder(const std::string& parent, const std::string& prefix) {
-  static std::atomic<unsigned> counter{0};
   const std::string base = WithTrailingSeparator(parent) + prefix;
   for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::string name = base + std::to_string(::GetCurrentProcessId()) + "-" +
-                             std::to_string(::GetTickCount64() & 0xFFFFFF) + "-" +
-                             std::to_string(counter.fetch_add(1));
+    const std::string name = base + UniqueNamePart();
     if (::CreateDirectoryW(win::SystemPath(win::Widen(name)).c_str(), nullptr))
       return WithTrailingSeparator(name);
     if (::GetLastError() != ERROR_ALREADY_EXISTS) return {};
