@@ -19,7 +19,7 @@ namespace {
 // The batch asks nothing: the destination is a named folder.
 class TNoDialogs : public frontend::TDialogs {
  public:
-  std::optional<frontend::TOpenAnswer> OpenFiles(QWidget*, const frontend::TOpenRequest&) override {
+  std::optional<frontend::TFileAnswer> OpenFiles(QWidget*, const frontend::TFileRequest&) override {
     return std::nullopt;
   }
   std::optional<QString> BrowseFolder(QWidget*, const QString&, const QString&) override {

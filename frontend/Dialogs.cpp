@@ -22,20 +22,23 @@ void CentreOnMonitorOf(QWidget& dialog, QWidget* parent) {
 
 }  // namespace
 
-std::optional<TOpenAnswer> TQtDialogs::OpenFiles(QWidget* parent, const TOpenRequest& request) {
-  QFileDialog dialog(parent, request.title, request.initialFolder);
+std::optional<TFileAnswer> TQtDialogs::OpenFiles(QWidget* parent, const TFileRequest& request) {
+  QStringList filters;
+  for (const std::string& f : request.filters) filters << QString::fromStdString(f);
+  QFileDialog dialog(parent, QString::fromStdString(request.title),
+                     QString::fromStdString(request.initialFolder));
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   dialog.setFileMode(QFileDialog::ExistingFiles);
-  dialog.setNameFilters(request.filters);
-  if (request.filterIndex >= 1 && request.filterIndex <= request.filters.size())
-    dialog.selectNameFilter(request.filters[request.filterIndex - 1]);
-  dialog.selectFile(request.fileName);
+  dialog.setNameFilters(filters);
+  if (request.filterIndex >= 1 && request.filterIndex <= filters.size())
+    dialog.selectNameFilter(filters[request.filterIndex - 1]);
+  dialog.selectFile(QString::fromStdString(request.fileName));
   dialog.setSizeGripEnabled(true);
   CentreOnMonitorOf(dialog, parent);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
-  TOpenAnswer answer;
-  answer.files = dialog.selectedFiles();
-  const qsizetype chosen = request.filters.indexOf(dialog.selectedNameFilter());
+  TFileAnswer answer;
+  for (const QString& f : dialog.selectedFiles()) answer.files.push_back(f.toStdString());
+  const qsizetype chosen = filters.indexOf(dialog.selectedNameFilter());
   answer.filterIndex = chosen >= 0 ? static_cast<int>(chosen) + 1 : request.filterIndex;
   return answer;
 }

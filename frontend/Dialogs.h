@@ -6,29 +6,17 @@
 #include <QStringList>
 #include <optional>
 
+#include "frontend/Batch.h"
+
 class QWidget;
 
 namespace frontend {
-
-// What the file-open dialog is asked to show.
-struct TOpenRequest {
-  QString title;
-  QString initialFolder;
-  QString fileName;     // preset text of the file-name box
-  QStringList filters;  // "Description (patterns)", in order
-  int filterIndex = 1;  // 1-based, as the settings file keeps it
-};
-
-struct TOpenAnswer {
-  QStringList files;    // in the dialog's order
-  int filterIndex = 1;  // 1-based
-};
 
 class TDialogs {
  public:
   virtual ~TDialogs() = default;
   // Several existing files; nothing when the user cancels.
-  virtual std::optional<TOpenAnswer> OpenFiles(QWidget* parent, const TOpenRequest& request) = 0;
+  virtual std::optional<TFileAnswer> OpenFiles(QWidget* parent, const TFileRequest& request) = 0;
   // One existing folder, `start` preselected; nothing when the user cancels.
   virtual std::optional<QString> BrowseFolder(QWidget* parent, const QString& caption,
                                               const QString& start) = 0;
@@ -39,7 +27,7 @@ class TDialogs {
 // Qt's own dialogs, each centred on the monitor of its parent window.
 class TQtDialogs : public TDialogs {
  public:
-  std::optional<TOpenAnswer> OpenFiles(QWidget* parent, const TOpenRequest& request) override;
+  std::optional<TFileAnswer> OpenFiles(QWidget* parent, const TFileRequest& request) override;
   std::optional<QString> BrowseFolder(QWidget* parent, const QString& caption,
                                       const QString& start) override;
   void Message(QWidget* parent, const QString& text) override;

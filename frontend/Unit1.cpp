@@ -380,18 +380,7 @@ void TForm1::WaitForWorker(platform::Process& worker) {
 }
 
 std::optional<TFileAnswer> TForm1::OpenFiles(const TFileRequest& request) {
-  TOpenRequest r;
-  r.title = Q(request.title);
-  r.initialFolder = Q(request.initialFolder);
-  r.fileName = Q(request.fileName);
-  for (const std::string& f : request.filters) r.filters << Q(f);
-  r.filterIndex = request.filterIndex;
-  const std::optional<TOpenAnswer> answer = dialogs_.OpenFiles(this, r);
-  if (!answer) return std::nullopt;
-  TFileAnswer a;
-  for (const QString& f : answer->files) a.files.push_back(f.toStdString());
-  a.filterIndex = answer->filterIndex;
-  return a;
+  return dialogs_.OpenFiles(this, request);
 }
 
 std::optional<std::string> TForm1::BrowseFolder(const std::string& caption,

@@ -65,6 +65,7 @@ class TCom {
   TCom() = default;
   TCom(const TCom&) = delete;
   TCom& operator=(const TCom&) = delete;
+  TCom(TCom&& other) noexcept : p_(other.p_) { other.p_ = nullptr; }
   ~TCom() {
     if (p_) p_->Release();
   }
@@ -404,6 +405,22 @@ void StartIn(IFileOpenDialog* dialog, const std::string& folder) {
   if (SUCCEEDED(::SHCreateItemFromParsingName(Widen(folder).c_str(), nullptr, IID_IShellItem,
                                               item.Void())))
     dialog->SetFolder(item.operator->());
+}
+
+// A file-open dialog with `options` added to its own, its title, and opening in `folder`
+// when that names one; null when the system has none.
+TCom<IFileOpenDialog> OpenDialog(FILEOPENDIALOGOPTIONS options, const std::string& title,
+                                 const std::string& folder) {
+  TCom<IFileOpenDialog> dialog;
+  if (FAILED(::CoCreateInstance(CLSID_FileOpenDialog, nullptr, CLSCTX_INPROC_SERVER,
+                                IID_IFileOpenDialog, dialog.Void())))
+    return {};
+  FILEOPENDIALOGOPTIONS own = 0;
+  dialog->GetOptions(&own);
+  dialog->SetOptions(own | options | FOS_FORCEFILESYSTEM | FOS_PATHMUSTEXIST);
+  dialog->SetTitle(Widen(title).c_str());
+  StartIn(dialog.operator->(), folder);
+  return dialog;
 }
 
 }  // namespace
@@ -823,15 +840,9 @@ void TForm1::WaitForWorker(platform::Process& worker) {
 }
 
 std::optional<TFileAnswer> TForm1::OpenFiles(const TFileRequest& request) {
-  TCom<IFileOpenDialog> dialog;
-  if (FAILED(::CoCreateInstance(CLSID_FileOpenDialog, nullptr, CLSCTX_INPROC_SERVER,
-                                IID_IFileOpenDialog, dialog.Void())))
-    return std::nullopt;
-  FILEOPENDIALOGOPTIONS options = 0;
-  dialog->GetOptions(&options);
-  dialog->SetOptions(options | FOS_ALLOWMULTISELECT | FOS_FILEMUSTEXIST | FOS_PATHMUSTEXIST |
-                     FOS_FORCEFILESYSTEM);
-  dialog->SetTitle(Widen(request.title).c_str());
+  TCom<IFileOpenDialog> dialog =
+      OpenDialog(FOS_ALLOWMULTISELECT | FOS_FILEMUSTEXIST, request.title, request.initialFolder);
+  if (!dialog) return std::nullopt;
   std::vector<std::pair<std::wstring, std::wstring>> filters;
   for (const std::string& f : request.filters) filters.push_back(FilterOf(f));
   std::vector<COMDLG_FILTERSPEC> types;
@@ -841,7 +852,6 @@ std::optional<TFileAnswer> TForm1::OpenFiles(const TFileRequest& request) {
     dialog->SetFileTypeIndex(
         static_cast<UINT>(std::clamp<int>(request.filterIndex, 1, static_cast<int>(types.size()))));
   }
-  StartIn(dialog.operator->(), request.initialFolder);
   dialog->SetFileName(Widen(request.fileName).c_str());
   if (dialog->Show(hwnd_) != S_OK) return std::nullopt;
 
@@ -863,15 +873,8 @@ std::optional<TFileAnswer> TForm1::OpenFiles(const TFileRequest& request) {
 
 std::optional<std::string> TForm1::BrowseFolder(const std::string& caption,
                                                 const std::string& start) {
-  TCom<IFileOpenDialog> dialog;
-  if (FAILED(::CoCreateInstance(CLSID_FileOpenDialog, nullptr, CLSCTX_INPROC_SERVER,
-                                IID_IFileOpenDialog, dialog.Void())))
-    return std::nullopt;
-  FILEOPENDIALOGOPTIONS options = 0;
-  dialog->GetOptions(&options);
-  dialog->SetOptions(options | FOS_PICKFOLDERS | FOS_FORCEFILESYSTEM | FOS_PATHMUSTEXIST);
-  dialog->SetTitle(Widen(caption).c_str());
-  StartIn(dialog.operator->(), start);
+  TCom<IFileOpenDialog> dialog = OpenDialog(FOS_PICKFOLDERS, caption, start);
+  if (!dialog) return std::nullopt;
   if (dialog->Show(hwnd_) != S_OK) return std::nullopt;
   TCom<IShellItem> item;
   if (FAILED(dialog->GetResult(item.Out()))) return std::nullopt;

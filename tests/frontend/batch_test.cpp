@@ -279,7 +279,7 @@ class BatchTest : public QObject {
     const fs::path a = in.Folder("a") / "a.jww", b = in.dir / "a/b.jww", c = in.dir / "a/c.jww";
     const fs::path out = in.Folder("out");
     for (const auto& p : {a, b, c}) WriteDrawing(p);
-    in.dialogs.openAnswers = {frontend::TOpenAnswer{{Q(c)}, 1}};
+    in.dialogs.openAnswers = {frontend::TFileAnswer{{c.string()}, 1}};
     auto form = in.Window({a.string()});
     ChooseFolder(*form, out);
     QObject context;
@@ -384,7 +384,7 @@ class BatchTest : public QObject {
     WriteDrawing(b);
     WriteSettingsLines(in.SettingsFile(), {"50", "50", "480", "480", "0", "0", "0", "1", "0",
                                            Q(out), Q(in.dir / "b") + "/", "", "2"});
-    in.dialogs.openAnswers = {std::nullopt, frontend::TOpenAnswer{{Q(a), Q(b)}, 1}};
+    in.dialogs.openAnswers = {std::nullopt, frontend::TFileAnswer{{a.string(), b.string()}, 1}};
     auto form = in.Window();
     QTest::mouseClick(form->Label3, Qt::LeftButton);  // cancelled: nothing changes
     QCOMPARE(form->Label1->text(), Q(in.dir / "b") + "/");
@@ -392,12 +392,12 @@ class BatchTest : public QObject {
     QVERIFY(LogLines(*form).isEmpty());
     QTest::mouseClick(form->Label3, Qt::LeftButton);
     QCOMPARE(in.dialogs.openRequests.size(), size_t(2));
-    const frontend::TOpenRequest& r = in.dialogs.openRequests[1];
-    QCOMPARE(r.title, QStringLiteral("変換元ファイルを指定"));
-    QCOMPARE(r.initialFolder, Q(in.dir / "b") + "/");
-    QCOMPARE(r.fileName, QStringLiteral("\u3000"));
-    QCOMPARE(r.filters, (QStringList{QStringLiteral("Jw_cad 図面ファイル(win) (*.jww)"),
-                                     QStringLiteral("全てのファイル(*.*) (*)")}));
+    const frontend::TFileRequest& r = in.dialogs.openRequests[1];
+    QCOMPARE(r.title, std::string("変換元ファイルを指定"));
+    QCOMPARE(r.initialFolder, (in.dir / "b").string() + "/");
+    QCOMPARE(r.fileName, std::string("\u3000"));
+    QCOMPARE(r.filters, (std::vector<std::string>{"Jw_cad 図面ファイル(win) (*.jww)",
+                                                  "全てのファイル(*.*) (*)"}));
     QCOMPARE(r.filterIndex, 2);
     QCOMPARE(form->Label1->text(), Q(in.dir / "a") + "/");
     QCOMPARE(form->Fidx, 1);

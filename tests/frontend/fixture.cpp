@@ -14,12 +14,12 @@
 
 namespace fetest {
 
-std::optional<frontend::TOpenAnswer> TFakeDialogs::OpenFiles(QWidget*,
-                                                             const frontend::TOpenRequest& r) {
+std::optional<frontend::TFileAnswer> TFakeDialogs::OpenFiles(QWidget*,
+                                                             const frontend::TFileRequest& r) {
   openRequests.push_back(r);
   if (openAnswers.empty()) return std::nullopt;
   const bool answered = openAnswers.front().has_value();
-  frontend::TOpenAnswer answer = answered ? *openAnswers.front() : frontend::TOpenAnswer{};
+  frontend::TFileAnswer answer = answered ? *openAnswers.front() : frontend::TFileAnswer{};
   openAnswers.pop_front();
   if (!answered) return std::nullopt;
   return answer;

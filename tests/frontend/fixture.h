@@ -23,17 +23,17 @@ namespace fs = std::filesystem;
 // was asked.
 class TFakeDialogs : public frontend::TDialogs {
  public:
-  std::deque<std::optional<frontend::TOpenAnswer>> openAnswers;
+  std::deque<std::optional<frontend::TFileAnswer>> openAnswers;
   std::deque<std::optional<QString>> folderAnswers;
-  std::vector<frontend::TOpenRequest> openRequests;
+  std::vector<frontend::TFileRequest> openRequests;
   struct Browse {
     QString caption, start;
   };
   std::vector<Browse> browseRequests;
   QStringList messages;
 
-  std::optional<frontend::TOpenAnswer> OpenFiles(QWidget*,
-                                                 const frontend::TOpenRequest& r) override;
+  std::optional<frontend::TFileAnswer> OpenFiles(QWidget*,
+                                                 const frontend::TFileRequest& r) override;
   std::optional<QString> BrowseFolder(QWidget*, const QString& caption,
                                       const QString& start) override;
   void Message(QWidget*, const QString& text) override;
