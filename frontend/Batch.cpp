@@ -74,22 +74,6 @@ std::string OutcomeLine(bool converted, const std::string& reason) {
   return line;
 }
 
-std::optional<std::pair<std::string, std::string>> LogEntryAt(const std::vector<std::string>& log,
-                                                              int row) {
-  auto text = [&](int r) -> std::string_view {
-    return r >= 0 && static_cast<size_t>(r) < log.size() ? std::string_view(log[r])
-                                                         : std::string_view();
-  };
-  auto isArrow = [&](int r) { return text(r).starts_with(kArrow); };
-  auto isOutcome = [&](int r) { return text(r).starts_with(kOutcome); };
-  int first = row;
-  if (isArrow(row)) first = row - 1;
-  if (isOutcome(row)) first = row - 2;
-  if (first < 0 || text(first).empty() || isArrow(first) || isOutcome(first) || !isArrow(first + 1))
-    return std::nullopt;
-  return std::pair{std::string(text(first)), std::string(text(first + 1).substr(kArrow.size()))};
-}
-
 TFrontEnd::TFrontEnd(std::string programPath, TFrontEndHost& host)
     : Now(platform::DayCountNow), programPath_(std::move(programPath)), host_(host) {}
 
@@ -248,27 +232,41 @@ void TFrontEnd::RunProc() {
 
   SaveDatFile(SettingsPath());
   host_.ClearLog();
+  logged_.clear();
+  logRows_ = 0;
   // A copy: the queue stays as it was for this batch whatever happens to FList meanwhile.
   const std::vector<std::string> queue = FList;
   for (const std::string& src : queue) {
     if (closeRequested_) break;
     if (host_.EscapeHeld()) {
-      host_.AppendLog(kEscapeStop);
+      Log(kEscapeStop);
       break;
     }
     const std::string wanted =
         besideSource ? src : folder + std::filesystem::path(src).filename().string();
     const platform::TFreeName name = platform::UniqueFileName(wanted);
     const std::string dst = name.path.string();
-    host_.AppendLog(src);
-    host_.AppendLog(std::string(kArrow) + (dst.empty() ? wanted : dst));
+    logged_.push_back({logRows_, {src, dst.empty() ? wanted : dst, choices.rg1, choices.rg2}});
+    Log(src);
+    Log(std::string(kArrow) + logged_.back().entry.destination);
     // With no name to write to (every number taken, or a name the file system refuses) the
     // worker is not started, so nothing existing is touched and the batch goes on.
     std::string reason = name.why;
     const bool converted = !dst.empty() && RunProc1(src, dst, reason);
-    host_.AppendLog(OutcomeLine(converted, reason));
+    Log(OutcomeLine(converted, reason));
   }
   host_.ShowLog();
+}
+
+void TFrontEnd::Log(const std::string& line) {
+  host_.AppendLog(line);
+  ++logRows_;
+}
+
+std::optional<TLogEntry> TFrontEnd::LogEntryAt(int row) const {
+  for (const TLogged& l : logged_)
+    if (row >= l.firstRow && row < l.firstRow + 3) return l.entry;
+  return std::nullopt;
 }
 
 std::string TFrontEnd::WorkerCommandLine(const std::string& src, const std::string& dst) const {

@@ -51,11 +51,13 @@ std::string WorkerCommandLine(const std::string& appPath, const std::string& cal
 // parentheses when one is known.
 std::string OutcomeLine(bool converted, const std::string& reason);
 
-// The source and destination of the log entry a row of the batch log belongs to: an entry is
-// three rows (the source, "→ " with the destination, the outcome), and any of them names it.
-// Nothing for other rows (the Escape stop) and for rows outside the log.
-std::optional<std::pair<std::string, std::string>> LogEntryAt(const std::vector<std::string>& log,
-                                                              int row);
+// One drawing of the last batch as its log shows it: the source, the destination (the name it
+// was to take, when nothing was written), and the sweep the batch made of it.
+struct TLogEntry {
+  std::string source, destination;
+  int32_t rg1 = 0, rg2 = 0;
+  bool operator==(const TLogEntry&) const = default;
+};
 
 // What the file-open dialog is asked to show.
 struct TFileRequest {
@@ -161,10 +163,24 @@ class TFrontEnd {
   // True from the start of an intake (or an open file dialog) until its batch has ended.
   bool Busy() const { return busy_; }
 
+  // The entry of the last batch's log that a row belongs to: an entry is three rows (the
+  // source, "→ " with the destination, the outcome), and any of them names it. Nothing for
+  // other rows (the Escape stop) and for rows outside the log.
+  std::optional<TLogEntry> LogEntryAt(int row) const;
+
  private:
   void Intake(const std::vector<std::string>& paths);
   // After a batch or a dialog: the close that was asked for meanwhile.
   void CloseIfAsked();
+  // A line of the batch log, counted so that each entry knows its rows.
+  void Log(const std::string& line);
+
+  struct TLogged {
+    int firstRow;
+    TLogEntry entry;
+  };
+  std::vector<TLogged> logged_;  // the entries of the last batch, in the log's order
+  int logRows_ = 0;
 
   std::string programPath_;
   TFrontEndHost& host_;

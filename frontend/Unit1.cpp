@@ -276,13 +276,9 @@ void TForm1::BuildControls() {
   // After a batch, a drawing's log entry opens its preview.
   connect(ListBox1, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
     if (Busy()) return;
-    std::vector<std::string> log;
-    for (int i = 0; i < ListBox1->count(); ++i)
-      log.push_back(ListBox1->item(i)->text().toStdString());
-    if (auto entry = LogEntryAt(log, ListBox1->row(item)))
-      (new TPreviewWindow(entry->first, entry->second, RadioGroup1->ItemIndex(),
-                          RadioGroup2->ItemIndex(), this))
-          ->show();
+    // With the sweep the batch made, whatever the choice is now.
+    if (auto entry = LogEntryAt(ListBox1->row(item)))
+      (new TPreviewWindow(entry->source, entry->destination, entry->rg1, entry->rg2, this))->show();
   });
   PageControl1->addTab(TabSheet2, QStringLiteral("ログ(&L)"));
 

@@ -163,34 +163,35 @@ TEST(FrontEndCore, TheWorkersCommandLineIsBuiltWithoutAWindow) {
   EXPECT_EQ(frontend::DayCountText(45000.25, ","), "45000,25000000");
 }
 
-TEST(FrontEndCore, ALogRowNamesTheDrawingOfItsEntry) {
-  const std::vector<std::string> log = {"C:\\図面\\平面図 1.jww",
-                                        "→ D:\\結果\\平面図 1.jww",
-                                        "\u3000…… 変換完了",
-                                        "/w/b.jww",
-                                        "→ /o/b~1.jww",
-                                        "\u3000…… 変換失敗 (not a JWW drawing)",
-                                        "[ESC]を押しましたので中断します。"};
-  using Entry = std::optional<std::pair<std::string, std::string>>;
-  const Entry first = std::pair{log[0], std::string("D:\\結果\\平面図 1.jww")};
-  const Entry second = std::pair{log[3], std::string("/o/b~1.jww")};
+// Every row of an entry names its drawing and the sweep the batch made, whatever the choice
+// is afterwards: a preview opened from the log shows what the batch removed.
+TEST(FrontEndCore, ALogRowNamesTheDrawingOfItsEntryAndTheBatchsSweep) {
+  TCoreBatch b;
+  const fs::path a = b.in.work / "a b.jww", bad = b.in.work / "壊れた.jww";
+  WriteDrawing(a);
+  WriteFile(bad, "not a drawing");
+  b.host.choices.rg1 = 0;  // temporary points only
+  b.host.choices.rg2 = 0;  // inside block definitions only
+  b.core.WMDropFiles({a.string(), bad.string()});
+  ASSERT_EQ(b.host.log.size(), 6u);
+  b.host.choices.rg1 = 1;
+  b.host.choices.rg2 = 1;
+  using Entry = std::optional<frontend::TLogEntry>;
+  const Entry first = frontend::TLogEntry{a.string(), (b.out / "a b.jww").string(), 0, 0};
+  const Entry second = frontend::TLogEntry{bad.string(), (b.out / "壊れた.jww").string(), 0, 0};
   const struct {
     int row;
     Entry entry;
-  } cases[] = {{0, first},  {1, first},        {2, first},         {3, second},      {4, second},
-               {5, second}, {6, std::nullopt}, {-1, std::nullopt}, {7, std::nullopt}};
-  for (const auto& c : cases) EXPECT_EQ(frontend::LogEntryAt(log, c.row), c.entry) << c.row;
-  // A log cut after its source or arrow row names nothing there.
-  EXPECT_EQ(frontend::LogEntryAt({log[0]}, 0), std::nullopt);
-  EXPECT_EQ(frontend::LogEntryAt({log[1], log[2]}, 1), std::nullopt);
-  // The real batch's log reads back through it.
-  TCoreBatch b;
-  const fs::path a = b.in.work / "a b.jww";
-  WriteDrawing(a);
-  b.core.WMDropFiles({a.string()});
-  ASSERT_EQ(b.host.log.size(), 3u);
-  EXPECT_EQ(frontend::LogEntryAt(b.host.log, 2),
-            (Entry{std::pair{a.string(), (b.out / "a b.jww").string()}}));
+  } cases[] = {{0, first},  {1, first},  {2, first},        {3, second},
+               {4, second}, {5, second}, {6, std::nullopt}, {-1, std::nullopt}};
+  for (const auto& c : cases) EXPECT_EQ(b.core.LogEntryAt(c.row), c.entry) << c.row;
+
+  // The Escape stop's row names nothing.
+  b.host.duringWait = [&] { b.host.escape = true; };
+  b.core.WMDropFiles({a.string(), a.string()});
+  ASSERT_EQ(b.host.log.size(), 4u);
+  EXPECT_EQ(b.core.LogEntryAt(2)->rg1, 1);
+  EXPECT_EQ(b.core.LogEntryAt(3), std::nullopt);
 }
 
 }  // namespace

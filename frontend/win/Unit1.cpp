@@ -728,7 +728,7 @@ void TForm1::Command(int id, int code) {
   } else if (id == kList && code == LBN_DBLCLK) {
     if (Busy() || !OpenLogEntry) return;
     const auto row = static_cast<int>(::SendMessageW(ListBox1, LB_GETCURSEL, 0, 0));
-    if (auto entry = LogEntryAt(log_, row)) OpenLogEntry(entry->first, entry->second);
+    if (auto entry = LogEntryAt(row)) OpenLogEntry(*entry);
   }
 }
 
@@ -887,7 +887,6 @@ void TForm1::Message(const std::string& text) {
 
 void TForm1::ClearLog() {
   ::SendMessageW(ListBox1, LB_RESETCONTENT, 0, 0);
-  log_.clear();
   logWidth_ = 0;
   ::SendMessageW(ListBox1, LB_SETHORIZONTALEXTENT, 0, 0);
 }
@@ -895,7 +894,6 @@ void TForm1::ClearLog() {
 void TForm1::AppendLog(const std::string& line) {
   const std::wstring wide = Widen(line);
   ::SendMessageW(ListBox1, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(wide.c_str()));
-  log_.push_back(line);
   // Long paths scroll sideways rather than being cut.
   const int width = static_cast<int>(TextSize(logFont_, wide).cx) + 8;
   if (width > logWidth_) {

@@ -35,9 +35,9 @@ class TForm1 : private TFrontEndHost, public TFrontEnd {
   // The choices the window shows now, as the settings file keeps them.
   settings::TDotsweepSettings Settings() const { return Choices(); }
 
-  // A double click on a drawing's log entry, while no batch runs: the entry's source and
-  // destination. Nothing happens while it is empty.
-  std::function<void(const std::string& src, const std::string& dst)> OpenLogEntry;
+  // A double click on a drawing's log entry, while no batch runs: the entry, with the sweep
+  // its batch made. Nothing happens while it is empty.
+  std::function<void(const TLogEntry& entry)> OpenLogEntry;
 
   // Controls, named as in the window's layout.
   HWND GroupBox1 = nullptr;
@@ -88,8 +88,7 @@ class TForm1 : private TFrontEndHost, public TFrontEnd {
   HWND groupBoxFrame_ = nullptr;  // the group box drawn behind GroupBox1's controls
   HWND settingsPage_ = nullptr;   // TabSheet1's scrolled content
   HFONT font_ = nullptr, bold_ = nullptr, underlined_ = nullptr, logFont_ = nullptr;
-  std::vector<std::string> log_;  // the log's rows as shown
-  int logWidth_ = 0;              // the widest row in pixels, for the horizontal scroll bar
+  int logWidth_ = 0;  // the widest row in pixels, for the horizontal scroll bar
   std::vector<std::string> dropped_;
   bool quitAsked_ = false;
   int quitCode_ = 0;

@@ -231,8 +231,8 @@ TEST(Window, ADropTakesEveryPathWholeAndTheLogOpensItsEntries) {
 
   // A double click on any row of the entry hands its drawing to the window's hook.
   std::vector<std::pair<std::string, std::string>> opened;
-  form.OpenLogEntry = [&](const std::string& src, const std::string& dst) {
-    opened.emplace_back(src, dst);
+  form.OpenLogEntry = [&](const frontend::TLogEntry& e) {
+    opened.emplace_back(e.source, e.destination);
   };
   for (int row : {2, 0}) {
     ::SendMessageW(form.ListBox1, LB_SETCURSEL, row, 0);
