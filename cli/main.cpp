@@ -40,7 +40,7 @@ nlohmann::json ItemJson(const cli::SweepItem& item) {
   nlohmann::json j = {{"source", item.source.string()}, {"ok", item.result.ok}};
   if (!item.destination.empty()) j["destination"] = item.destination.string();
   if (!item.result.ok) {
-    j["error"] = item.result.reason;
+    j["error"] = item.result.Reason();
     return j;
   }
   const worker::TRemoved& r = item.result.removed;

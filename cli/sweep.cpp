@@ -51,7 +51,7 @@ std::vector<SweepItem> PlanSweep(const std::vector<std::string>& args, const Swe
     platform::TFreeName name =
         platform::UniqueFileName(dst, [&](const fs::path& p) { return given.count(p) > 0; });
     item.destination = std::move(name.path);
-    item.result.reason = std::move(name.why);
+    if (item.destination.empty()) item.result.FailNaming(name);
     if (!item.destination.empty()) given.insert(item.destination);
     items.push_back(std::move(item));
   };
@@ -117,10 +117,11 @@ void RunSweep(std::vector<SweepItem>& items, const SweepOptions& o, std::ostream
         } catch (const std::exception& e) {
           // One drawing that breaks the job must not end the whole run.
           item.result = {};
-          item.result.reason = std::string("internal error: ") + e.what();
+          item.result.kind = jww::TJwwErrorKind::Internal;
+          item.result.detail = e.what();
         } catch (...) {
           item.result = {};
-          item.result.reason = "internal error";
+          item.result.kind = jww::TJwwErrorKind::Internal;
         }
       }
       worker::JwwDataFree(doc);
@@ -142,7 +143,7 @@ void RunSweep(std::vector<SweepItem>& items, const SweepOptions& o, std::ostream
 
 std::string DescribeItem(const SweepItem& item) {
   const std::string src = item.source.string();
-  if (!item.result.ok) return src + ": " + item.result.reason;
+  if (!item.result.ok) return src + ": " + item.result.Reason();
   const worker::TRemoved& r = item.result.removed;
   std::string line =
       (item.destination.empty() ? src : src + " → " + item.destination.string()) + ": ";

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string_view>
 
+#include "jww/JwwUnit.h"
 #include "platform/daycount.h"
 #include "platform/paths.h"
 #include "platform/process.h"
@@ -251,7 +252,8 @@ void TFrontEnd::RunProc() {
     Log(std::string(kArrow) + logged_.back().entry.destination);
     // With no name to write to (every number taken, or a name the file system refuses) the
     // worker is not started, so nothing existing is touched and the batch goes on.
-    std::string reason = name.why;
+    std::string reason =
+        dst.empty() ? jww::FailureText(jww::NamingFailure(name.refused), name.refused) : "";
     const bool converted = !dst.empty() && RunProc1(src, dst, reason);
     Log(OutcomeLine(converted, reason));
   }

@@ -132,7 +132,7 @@ std::string TJwwData::FailureText() const {
   return jww::FailureText(LastErrorKind, LastErrorDetail);
 }
 
-std::string FailureText(TJwwErrorKind kind, const std::string& detail) {
+std::string FailureText(TJwwErrorKind kind, const std::string& detail, TLanguage) {
   using K = TJwwErrorKind;
   switch (kind) {
     case K::None:
@@ -158,6 +158,16 @@ std::string FailureText(TJwwErrorKind kind, const std::string& detail) {
       return "out of memory";
     case K::Read:
       return "cannot read: " + detail;
+    case K::NoSuchFile:
+      return "no such file";
+    case K::NotJwwName:
+      return "not a .jww file";
+    case K::NoFreeName:
+      return "every numbered name up to ~99999 is taken";
+    case K::PictureLost:
+      return "cannot keep the picture " + detail;
+    case K::Internal:
+      return detail.empty() ? "internal error" : "internal error: " + detail;
   }
   return detail;
 }

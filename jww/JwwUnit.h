@@ -205,8 +205,18 @@ class TJwwData {
   std::shared_ptr<const TJwwKept> kept_;  // set by a load that kept records
 };
 
-// A failure of the kind with its particulars, in the words of TJwwData::FailureText.
-std::string FailureText(TJwwErrorKind kind, const std::string& detail);
+// The failure of a search for a free destination name that found none: `refused` holds the
+// file system's refusal, or nothing when every numbered name is taken.
+inline TJwwErrorKind NamingFailure(const std::string& refused) {
+  return refused.empty() ? TJwwErrorKind::NoFreeName : TJwwErrorKind::Refused;
+}
+
+// The languages failures are told in.
+enum class TLanguage { English };
+
+// A failure of the kind with its particulars, in words for people: the one table of them.
+std::string FailureText(TJwwErrorKind kind, const std::string& detail,
+                        TLanguage language = TLanguage::English);
 
 // How many of the `held` elements of an array a count `n` paired with it covers: n, but none
 // when n is negative and never more than the array holds.

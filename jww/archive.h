@@ -25,7 +25,9 @@ class TJwwIoThread;  // a stream's file operations, one at a time, on a thread o
 static_assert(std::endian::native == std::endian::little,
               "the archive streams copy little-endian file numbers straight into memory");
 
-// Why a load or save failed. The first three are Jw_cad's own messages.
+// Why a load, a save or a conversion failed: one list for the library and the programs that
+// convert drawings with it; FailureText gives the words. The first three are Jw_cad's own
+// messages.
 enum class TJwwErrorKind {
   None,
   Header,     // "JWW-Header Error": not the signature of a drawing
@@ -39,6 +41,12 @@ enum class TJwwErrorKind {
   Refused,    // the file system will not have the destination's name (too long, not allowed)
   Read,       // the operating system reported a read error
   Memory,     // allocation failed
+  // A conversion's own, before or after the library's part:
+  NoSuchFile,   // the source is not there
+  NotJwwName,   // the source's name does not end ".jww"
+  NoFreeName,   // every numbered name of the destination is taken
+  PictureLost,  // a picture the drawing holds cannot be kept
+  Internal,     // something no part of the conversion expected
 };
 
 // The input/output error of the library; the public file operations catch it.

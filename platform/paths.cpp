@@ -53,7 +53,7 @@ TFreeName UniqueFileName(const std::filesystem::path& p,
     if (check.state == TNameCheck::State::Free) return {std::move(candidate), {}};
     if (check.state == TNameCheck::State::Refused) return {{}, std::move(check.why)};
   }
-  return {{}, "every numbered name up to ~99999 is taken"};
+  return {};
 }
 
 }  // namespace platform

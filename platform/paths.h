@@ -43,7 +43,7 @@ TNameCheck NameUnusable(const std::filesystem::path& p, const std::error_code& e
 // system refuses: a longer one would be refused too.
 struct TFreeName {
   std::filesystem::path path;  // empty when there is none
-  std::string why;             // then why: the refusal, or every number taken
+  std::string refused;         // then the file system's refusal, or empty: every number is taken
 };
 TFreeName UniqueFileName(const std::filesystem::path& p,
                          const std::function<bool(const std::filesystem::path&)>& taken = {});

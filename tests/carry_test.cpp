@@ -17,7 +17,7 @@ void Sweep(const std::filesystem::path& src, const std::filesystem::path& dst, i
   TJwwData doc;
   worker::SetUpJobDocument(doc, [] { return std::string(); });
   const worker::TJobResult r = worker::RunJob(doc, src, dst, rg1, 1);
-  ASSERT_TRUE(r.ok) << r.reason;
+  ASSERT_TRUE(r.ok) << r.Reason();
 }
 
 // Texts as users write them: line breaks (CR LF and a lone LF), a tab, and the two sequences

@@ -104,7 +104,7 @@ TEST(Paths, UniqueFileName) {
     testsupport::WriteFile(dir / ("full~" + std::to_string(n) + ".jww"), "");
   const platform::TFreeName none = platform::UniqueFileName(dir / "full.jww");
   EXPECT_EQ(none.path, std::filesystem::path());
-  EXPECT_EQ(none.why, "every numbered name up to ~99999 is taken");
+  EXPECT_EQ(none.refused, "") << "every number taken is no refusal";
 }
 
 // A name the file system refuses is never taken for a free one nor for a taken one: the search
@@ -134,7 +134,7 @@ TEST(Paths, UniqueFileNameStopsAtARefusedName) {
     SCOPED_TRACE(c.wanted.string().substr(0, 80));
     const platform::TFreeName name = platform::UniqueFileName(c.wanted);
     EXPECT_EQ(name.path, std::filesystem::path());
-    EXPECT_EQ(name.why, c.why);
+    EXPECT_EQ(name.refused, c.why);
   }
 }
 

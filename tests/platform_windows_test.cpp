@@ -124,7 +124,7 @@ TEST(WindowsFiles, NamesWindowsRefuses) {
     SCOPED_TRACE(c.name.substr(0, 20));
     const platform::TFreeName name = platform::UniqueFileName(dir / c.name);
     EXPECT_EQ(name.path, fs::path());
-    EXPECT_TRUE(name.why.starts_with(c.why)) << name.why;
+    EXPECT_TRUE(name.refused.starts_with(c.why)) << name.refused;
   }
   EXPECT_EQ(platform::UniqueFileName(dir / "plan.jww").path, dir / "plan.jww");
 }

@@ -165,7 +165,7 @@ TEST(WorkerJob, NeverWritesOverAFileThatAppearedAfterTheChecks) {
   EXPECT_EQ(ReadFile(in.dst), "appeared meanwhile");
   ASSERT_TRUE(form.Result);
   EXPECT_FALSE(form.Result->ok);
-  EXPECT_EQ(form.Result->reason, "destination exists");
+  EXPECT_EQ(form.Result->Reason(), "destination exists");
 }
 
 TEST(WorkerJob, OnlyJwwNamesAreConverted) {

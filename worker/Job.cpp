@@ -91,20 +91,21 @@ TJobResult Job(jww::TJwwData& doc, const std::filesystem::path& src,
                const TNextName& nextName) {
   TJobResult r;
   if (!platform::FileExists(src)) {
-    r.reason = "no such file";
+    r.kind = jww::TJwwErrorKind::NoSuchFile;
     return r;
   }
   if (!platform::HasJwwExtension(src)) {
-    r.reason = "not a .jww file";
+    r.kind = jww::TJwwErrorKind::NotJwwName;
     return r;
   }
   if (!LoadDrawing(doc, src)) {
-    r.reason = doc.FailureText();
     r.kind = doc.LastErrorKind;
+    r.detail = doc.LastErrorDetail;
     return r;
   }
   if (const std::string lost = LostPicture(doc); !lost.empty()) {
-    r.reason = "cannot keep the picture " + lost;
+    r.kind = jww::TJwwErrorKind::PictureLost;
+    r.detail = lost;
     return r;
   }
   r.version = doc.Enthd.jwVer;
@@ -124,12 +125,12 @@ TJobResult Job(jww::TJwwData& doc, const std::filesystem::path& src,
       r.destination = to;
       return r;
     }
-    r.reason = doc.FailureText();
     r.kind = doc.LastErrorKind;
+    r.detail = doc.LastErrorDetail;
     if (r.kind != jww::TJwwErrorKind::Exists || !nextName || lost == kMaxLostRaces) return r;
     platform::TFreeName other = nextName(to);
     if (other.path.empty()) {
-      r.reason = std::move(other.why);
+      r.FailNaming(other);
       return r;
     }
     to = std::move(other.path);

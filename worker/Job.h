@@ -35,8 +35,16 @@ bool LoadDrawing(jww::TJwwData& doc, const std::filesystem::path& fn);
 
 struct TJobResult {
   bool ok = false;
-  std::string reason;                                  // why it failed, in words for people
-  jww::TJwwErrorKind kind = jww::TJwwErrorKind::None;  // why the load or the save failed
+  jww::TJwwErrorKind kind = jww::TJwwErrorKind::None;  // why it failed
+  std::string detail;                                  // and the particulars
+  // Why it failed, in words for people.
+  std::string Reason() const { return jww::FailureText(kind, detail); }
+  // A failure of this kind: from a name search that found none (a refusal or every number
+  // taken).
+  void FailNaming(const platform::TFreeName& name) {
+    kind = jww::NamingFailure(name.refused);
+    detail = name.refused;
+  }
   int32_t version = 0;
   TRemoved removed;
   std::filesystem::path destination;  // what the save wrote, on success
@@ -48,7 +56,7 @@ struct TJobResult {
 void SetUpJobDocument(jww::TJwwData& doc, std::function<std::string()> pictureFolder);
 
 // Asked for another destination when the save finds its name taken since it was chosen
-// (another run writing into the same folder); an empty path, with the reason, when there is
+// (another run writing into the same folder); an empty path, with the refusal, when there is
 // none.
 using TNextName = std::function<platform::TFreeName(const std::filesystem::path& taken)>;
 

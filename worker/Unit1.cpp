@@ -77,7 +77,7 @@ void TForm1::FormShow() {
                  jww::FailureText(jww::TJwwErrorKind::Exists, args_[3]));
     if (all) {
       Proc(args_[2], args_[3]);
-      if (!Result->ok) FailureReason = Result->reason;
+      if (!Result->ok) FailureReason = Result->Reason();
     }
   }
   // The window closes itself here in every case; the program then ends.

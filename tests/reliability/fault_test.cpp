@@ -309,7 +309,7 @@ TEST(Faults, WhatAppearsAtTheDestinationAfterTheChecksIsLeftAlone) {
     c.Finish();
     ASSERT_TRUE(c.form->Result);
     EXPECT_FALSE(c.form->Result->ok);
-    EXPECT_EQ(c.form->Result->reason, "destination exists");
+    EXPECT_EQ(c.form->Result->Reason(), "destination exists");
     EXPECT_EQ(c.in.Changes(before), "");
   }
 }
