@@ -28,7 +28,4 @@ bool CanRenderRaster();
 // Loads `file` and writes its preview; false with `error` set when it could not.
 bool Preview(const std::filesystem::path& file, const PreviewOptions& o, std::string& error);
 
-// The words the legend uses for a sweep's settings ("--points all --scope blocks").
-std::string SettingsText(int32_t points, int32_t scope);
-
 }  // namespace cli

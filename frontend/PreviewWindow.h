@@ -7,7 +7,7 @@
 #include <QWidget>
 #include <string>
 
-#include "scene/Scene.h"
+#include "scene/Picture.h"
 
 namespace frontend {
 
@@ -20,7 +20,7 @@ class TPreviewCanvas : public QWidget {
   void FitToPaper();
   // Zooms by `factor` keeping the paper point under `at` (widget pixels) in place.
   void ZoomAt(QPointF at, double factor);
-  double Scale() const { return scale_; }  // pixels per paper millimetre
+  double Scale() const { return view_.scale; }  // pixels per paper millimetre
   QSize sizeHint() const override { return {560, 420}; }
 
  protected:
@@ -32,10 +32,8 @@ class TPreviewCanvas : public QWidget {
   void mouseDoubleClickEvent(QMouseEvent*) override;
 
  private:
-  QPointF ToWidget(const scene::TPt& p) const;
   scene::TScene scene_;
-  double scale_ = 1;
-  QPointF origin_;  // where the paper's centre is, in widget pixels
+  scene::TView view_;
   QPointF dragFrom_;
   bool fitted_ = false;
 };

@@ -11,24 +11,15 @@
 #include <memory>
 #include <numbers>
 #include <optional>
+#include <string_view>
 
-#include "jww/JwwUnit.h"
-#include "jww/strutil.h"
 #include "platform/win/wide.h"
+#include "scene/Picture.h"
 
 namespace frontend::win {
 namespace {
 
 namespace gp = Gdiplus;
-
-// The same marks as the command-line previews and the Linux window.
-constexpr scene::TRgb kRemovedTemporary{255, 140, 0};
-constexpr scene::TRgb kRemovedReal{220, 0, 40};
-constexpr scene::TRgb kDesk{232, 232, 232};
-constexpr scene::TRgb kPaperEdge{128, 128, 128};
-// Pixels, whatever the zoom. A temporary point's ring is the smaller and drawn last, so
-// that where a real and a temporary point coincide, both rings show.
-constexpr double kRealMarkRadius = 6, kTemporaryMarkRadius = 4;
 
 // GDI+ for the whole process: started on first use, shut down when the program ends.
 class TGdiplus {
@@ -107,103 +98,20 @@ class TFamilies {
   const gp::FontFamily* ui_ = nullptr;
 };
 
-// GDI+ draws in single precision and slows down on coordinates far outside the pane, so
-// what reaches far out at a high zoom is cut, in double precision, to a band around the pane
-// first.
-struct TClip {
-  double x0, y0, x1, y1;
-  // False for a point that is not a number.
-  bool Sees(TPixel p) const { return p.x >= x0 && p.x <= x1 && p.y >= y0 && p.y <= y1; }
-  TClip Grown(double by) const { return {x0 - by, y0 - by, x1 + by, y1 + by}; }
-};
-
-struct TBox {
-  double x0, y0, x1, y1;
-  bool Within(const TClip& c) const { return x0 >= c.x0 && y0 >= c.y0 && x1 <= c.x1 && y1 <= c.y1; }
-  bool Meets(const TClip& c) const { return x0 <= c.x1 && y0 <= c.y1 && x1 >= c.x0 && y1 >= c.y0; }
-};
-
-TBox Bounds(const std::vector<TPixel>& pts) {
-  TBox b{pts[0].x, pts[0].y, pts[0].x, pts[0].y};
-  for (const auto& p : pts) {
-    b.x0 = std::min(b.x0, p.x), b.x1 = std::max(b.x1, p.x);
-    b.y0 = std::min(b.y0, p.y), b.y1 = std::max(b.y1, p.y);
-  }
-  return b;
-}
-
-gp::PointF F(TPixel p) {
+gp::PointF F(scene::TPixel p) {
   return gp::PointF(static_cast<gp::REAL>(p.x), static_cast<gp::REAL>(p.y));
 }
 
-std::vector<gp::PointF> F(const std::vector<TPixel>& pts) {
+std::vector<gp::PointF> F(const std::vector<scene::TPixel>& pts) {
   std::vector<gp::PointF> out;
   out.reserve(pts.size());
   for (const auto& p : pts) out.push_back(F(p));
   return out;
 }
 
-// Liang–Barsky: the part of segment a–b inside the clip, if any.
-bool ClipSegment(const TClip& c, TPixel& a, TPixel& b) {
-  double t0 = 0, t1 = 1;
-  const double dx = b.x - a.x, dy = b.y - a.y;
-  const double p[4] = {-dx, dx, -dy, dy};
-  const double q[4] = {a.x - c.x0, c.x1 - a.x, a.y - c.y0, c.y1 - a.y};
-  for (int i = 0; i < 4; ++i) {
-    if (!std::isfinite(q[i])) return false;
-    if (p[i] == 0) {
-      if (q[i] < 0) return false;
-      continue;
-    }
-    const double t = q[i] / p[i];
-    if (p[i] < 0)
-      t0 = std::max(t0, t);
-    else
-      t1 = std::min(t1, t);
-    if (!(t0 <= t1)) return false;
-  }
-  const TPixel from = a;
-  a = {from.x + t0 * dx, from.y + t0 * dy};
-  b = {from.x + t1 * dx, from.y + t1 * dy};
-  return true;
-}
-
-// Sutherland–Hodgman: a polygon cut to the clip.
-std::vector<TPixel> ClipPolygon(const TClip& c, std::vector<TPixel> pts) {
-  auto cut = [&](auto inside, auto cross) {
-    std::vector<TPixel> out;
-    for (size_t i = 0; i < pts.size(); ++i) {
-      const TPixel& a = pts[(i + pts.size() - 1) % pts.size()];
-      const TPixel& b = pts[i];
-      if (inside(b)) {
-        if (!inside(a)) out.push_back(cross(a, b));
-        out.push_back(b);
-      } else if (inside(a)) {
-        out.push_back(cross(a, b));
-      }
-    }
-    pts = std::move(out);
-  };
-  auto atX = [](double x) {
-    return [x](TPixel a, TPixel b) {
-      return TPixel{x, a.y + (x - a.x) / (b.x - a.x) * (b.y - a.y)};
-    };
-  };
-  auto atY = [](double y) {
-    return [y](TPixel a, TPixel b) {
-      return TPixel{a.x + (y - a.y) / (b.y - a.y) * (b.x - a.x), y};
-    };
-  };
-  cut([&](TPixel p) { return p.x >= c.x0; }, atX(c.x0));
-  cut([&](TPixel p) { return p.x <= c.x1; }, atX(c.x1));
-  cut([&](TPixel p) { return p.y >= c.y0; }, atY(c.y0));
-  cut([&](TPixel p) { return p.y <= c.y1; }, atY(c.y1));
-  return pts;
-}
-
 // A circle as a polygon fine enough to look round: some GDI+ implementations flatten small
 // ellipses into visible corners.
-std::vector<gp::PointF> Circle(TPixel at, double r) {
+std::vector<gp::PointF> RoundPolygon(scene::TPixel at, double r) {
   const int n = std::clamp(static_cast<int>(r * 2) + 16, 16, 256);
   std::vector<gp::PointF> pts;
   pts.reserve(n);
@@ -214,141 +122,76 @@ std::vector<gp::PointF> Circle(TPixel at, double r) {
   return pts;
 }
 
-class TPainter {
+// The picture's primitives with GDI+, in pane pixels. GDI+ draws in single precision; the
+// picture has already cut what reaches far outside the pane, in double precision.
+class TGdiplusCanvas final : public scene::TCanvas {
  public:
-  TPainter(gp::Graphics& g, const TView& v, int width, int height, double ui)
-      : g_(g),
-        v_(v),
-        ui_(ui),
-        visible_{-50.0, -50.0, width + 50.0, height + 50.0},
-        band_(visible_.Grown(2000)) {}
+  explicit TGdiplusCanvas(gp::Graphics& g) : g_(g) {}
 
-  TPixel P(const scene::TPt& p) const { return ToPane(v_, p); }
-
-  void Paper(const scene::TScene& s) {
-    g_.Clear(C(kDesk));
-    if (!(s.paperWidth > 0 && s.paperHeight > 0)) return;
-    TPixel a = P({-s.paperWidth / 2, s.paperHeight / 2});
-    TPixel b = P({s.paperWidth / 2, -s.paperHeight / 2});
-    if (!TBox{a.x, a.y, b.x, b.y}.Meets(visible_)) return;
-    // The paper's edges far outside the pane are pulled in to the band, out of sight.
-    a = {std::clamp(a.x, band_.x0, band_.x1), std::clamp(a.y, band_.y0, band_.y1)};
-    b = {std::clamp(b.x, band_.x0, band_.x1), std::clamp(b.y, band_.y0, band_.y1)};
-    const auto x = static_cast<gp::REAL>(a.x), y = static_cast<gp::REAL>(a.y);
-    const auto w = static_cast<gp::REAL>(b.x - a.x), h = static_cast<gp::REAL>(b.y - a.y);
-    gp::SolidBrush paper(C(s.background));
-    g_.FillRectangle(&paper, x, y, w, h);
-    gp::Pen edge(C(kPaperEdge), 1);
-    g_.DrawRectangle(&edge, x, y, w, h);
-  }
-
-  void Draw(const scene::TPolyline& l) {
-    if (l.pts.size() < 2) return;
-    std::vector<TPixel> pts;
-    pts.reserve(l.pts.size() + 1);
-    for (const auto& p : l.pts) pts.push_back(P(p));
-    const TBox box = Bounds(pts);
-    if (!box.Meets(visible_)) return;
-    const double w = std::max(1.0, l.stroke.width * v_.scale);
-    gp::Pen pen(C(l.stroke.color), static_cast<gp::REAL>(w));
+  void Polyline(const std::vector<scene::TPixel>& pts, bool closed, const scene::TLine& line,
+                std::string_view) override {
+    gp::Pen pen(C(line.color), static_cast<gp::REAL>(line.width));
     pen.SetLineCap(gp::LineCapRound, gp::LineCapRound, gp::DashCapRound);
     pen.SetLineJoin(gp::LineJoinRound);
-    double period = 0;
-    for (double d : l.stroke.dash) period += d * v_.scale;
-    // A pattern finer than a pixel or two cannot be seen; it is drawn solid.
-    if (period >= 2) {
+    if (!line.dash.empty()) {
       // GDI+ measures dashes in pen widths.
       std::vector<gp::REAL> dashes;
-      for (double d : l.stroke.dash)
-        dashes.push_back(static_cast<gp::REAL>(std::max(0.01, d * v_.scale / w)));
+      for (double d : line.dash)
+        dashes.push_back(static_cast<gp::REAL>(std::max(0.01, d / line.width)));
       pen.SetDashPattern(dashes.data(), static_cast<INT>(dashes.size()));
     }
-    if (box.Within(band_)) {
-      const std::vector<gp::PointF> f = F(pts);
-      if (l.closed)
-        g_.DrawPolygon(&pen, f.data(), static_cast<INT>(f.size()));
-      else
-        g_.DrawLines(&pen, f.data(), static_cast<INT>(f.size()));
-      return;
-    }
-    if (l.closed) pts.push_back(pts.front());
-    for (size_t k = 1; k < pts.size(); ++k) {
-      TPixel a = pts[k - 1], b = pts[k];
-      if (ClipSegment(band_, a, b)) g_.DrawLine(&pen, F(a), F(b));
+    const std::vector<gp::PointF> f = F(pts);
+    if (closed)
+      g_.DrawPolygon(&pen, f.data(), static_cast<INT>(f.size()));
+    else
+      g_.DrawLines(&pen, f.data(), static_cast<INT>(f.size()));
+  }
+
+  void Polygon(const std::vector<scene::TPixel>& pts, scene::TRgb fill, std::string_view) override {
+    gp::SolidBrush brush(C(fill));
+    const std::vector<gp::PointF> f = F(pts);
+    g_.FillPolygon(&brush, f.data(), static_cast<INT>(f.size()));
+  }
+
+  void Circle(scene::TPixel at, double r, const scene::TDisc& d, std::string_view) override {
+    const auto circle = RoundPolygon(at, r);
+    gp::SolidBrush fill(C(d.fill, static_cast<BYTE>(std::lround(d.fillAlpha * 255))));
+    g_.FillPolygon(&fill, circle.data(), static_cast<INT>(circle.size()));
+    if (d.ringWidth > 0) {
+      gp::Pen ring(C(d.ring), static_cast<gp::REAL>(d.ringWidth));
+      g_.DrawPolygon(&ring, circle.data(), static_cast<INT>(circle.size()));
     }
   }
 
-  void Draw(const scene::TFill& f) {
-    if (f.pts.size() < 3) return;
-    std::vector<TPixel> pts;
-    pts.reserve(f.pts.size());
-    for (const auto& p : f.pts) pts.push_back(P(p));
-    const TBox box = Bounds(pts);
-    if (!box.Meets(visible_)) return;
-    if (!box.Within(band_)) pts = ClipPolygon(band_, std::move(pts));
-    if (pts.size() < 3) return;
-    gp::SolidBrush brush(C(f.color));
-    const std::vector<gp::PointF> poly = F(pts);
-    g_.FillPolygon(&brush, poly.data(), static_cast<INT>(poly.size()));
-  }
-
-  void Draw(const scene::TLabel& t) {
-    const double px = t.sizeY * v_.scale;
-    if (t.text.empty() || !(px >= 1) || px > 5000) return;
-    const std::wstring text = platform::win::Widen(jww::StripCtrl(t.text));
+  void Text(const scene::TText& t, std::string_view) override {
+    const std::wstring text = platform::win::Widen(t.text);
     if (text.empty()) return;
-    const TPixel at = P(t.at);
-    // A line of text reaches no further than its stated length or a wide glyph per character.
-    const double reach = std::max(t.length * v_.scale, px * 1.2 * (text.size() + 1));
-    if (!visible_.Grown(reach).Sees(at)) return;
     const gp::FontFamily* family = families_.Get(t.font);
-    gp::Font font(family, static_cast<gp::REAL>(px), gp::FontStyleRegular, gp::UnitPixel);
+    gp::Font font(family, static_cast<gp::REAL>(t.size), gp::FontStyleRegular, gp::UnitPixel);
     if (font.GetLastStatus() != gp::Ok) return;
     const gp::StringFormat& format = Typographic();
     gp::RectF box;
     g_.MeasureString(text.c_str(), static_cast<INT>(text.size()), &font, gp::PointF(0, 0), &format,
                      &box);
+    // GDI+ places a text by the top of its cell; the picture gives the base line.
     const UINT16 em = family->GetEmHeight(gp::FontStyleRegular);
-    const double ascent = em ? px * family->GetCellAscent(gp::FontStyleRegular) / em : px * 0.88;
+    const double ascent =
+        em ? t.size * family->GetCellAscent(gp::FontStyleRegular) / em : t.size * 0.88;
     const gp::GraphicsState saved = g_.Save();
-    g_.TranslateTransform(static_cast<gp::REAL>(at.x), static_cast<gp::REAL>(at.y));
+    g_.TranslateTransform(static_cast<gp::REAL>(t.at.x), static_cast<gp::REAL>(t.at.y));
     g_.RotateTransform(static_cast<gp::REAL>(-t.angle));
-    if (t.length > 0 && box.Width > 0)
-      g_.ScaleTransform(static_cast<gp::REAL>(t.length * v_.scale / box.Width), 1);
+    if (t.fitTo > 0 && box.Width > 0)
+      g_.ScaleTransform(static_cast<gp::REAL>(t.fitTo / box.Width), 1);
     gp::SolidBrush brush(C(t.color));
     g_.DrawString(text.c_str(), static_cast<INT>(text.size()), &font,
                   gp::PointF(0, static_cast<gp::REAL>(-ascent)), &format, &brush);
     g_.Restore(saved);
   }
 
-  void Draw(const scene::TMarker& m) {
-    if (m.removed) return;  // marked over everything afterwards
-    const TPixel at = P(m.at);
-    if (!visible_.Sees(at)) return;
-    const double r = std::max(1.5, std::min(m.radius * v_.scale, 1000.0));
-    if (m.temporary) {
-      // A temporary point as Jw_cad shows it: a small cross.
-      gp::Pen pen(C(m.color), 1);
-      g_.DrawLine(&pen, F({at.x - r - 1, at.y}), F({at.x + r + 1, at.y}));
-      g_.DrawLine(&pen, F({at.x, at.y - r - 1}), F({at.x, at.y + r + 1}));
-    } else {
-      gp::SolidBrush brush(C(m.color));
-      const auto circle = Circle(at, r);
-      g_.FillPolygon(&brush, circle.data(), static_cast<INT>(circle.size()));
-    }
-  }
-
-  // The sweep's mark on a removed point: a ring of fixed size on the screen, over everything.
-  void Removed(const scene::TMarker& m) {
-    const TPixel at = P(m.at);
-    if (!visible_.Sees(at)) return;
-    const scene::TRgb c = m.temporary ? kRemovedTemporary : kRemovedReal;
-    const double r = (m.temporary ? kTemporaryMarkRadius : kRealMarkRadius) * ui_;
-    gp::SolidBrush fill(C(c, 64));
-    gp::Pen ring(C(c), static_cast<gp::REAL>(2 * ui_));
-    const auto circle = Circle(at, r);
-    g_.FillPolygon(&fill, circle.data(), static_cast<INT>(circle.size()));
-    g_.DrawPolygon(&ring, circle.data(), static_cast<INT>(circle.size()));
+  void Clip(scene::TPixel a, scene::TPixel b) override {
+    g_.SetClip(gp::RectF(
+        static_cast<gp::REAL>(std::min(a.x, b.x)), static_cast<gp::REAL>(std::min(a.y, b.y)),
+        static_cast<gp::REAL>(std::abs(b.x - a.x)), static_cast<gp::REAL>(std::abs(b.y - a.y))));
   }
 
  private:
@@ -363,9 +206,6 @@ class TPainter {
   }
 
   gp::Graphics& g_;
-  TView v_;
-  double ui_;  // pixels per pixel of a 96-dpi screen, for the sweep's marks
-  TClip visible_, band_;
   TFamilies families_;
   std::unique_ptr<gp::StringFormat> format_;
 };
@@ -375,14 +215,9 @@ void DrawScene(gp::Graphics& g, const scene::TScene& s, const TView& v, int widt
   g.SetSmoothingMode(gp::SmoothingModeAntiAlias);
   g.SetPixelOffsetMode(gp::PixelOffsetModeHalf);
   g.SetTextRenderingHint(gp::TextRenderingHintAntiAlias);
-  TPainter p(g, v, width, height, ui);
-  p.Paper(s);
-  for (const auto& item : s.items) std::visit([&](const auto& x) { p.Draw(x); }, item);
-  for (bool temporary : {false, true})
-    for (const auto& item : s.items)
-      if (const auto* m = std::get_if<scene::TMarker>(&item);
-          m && m->removed && m->temporary == temporary)
-        p.Removed(*m);
+  g.Clear(C(scene::kDeskColor));
+  TGdiplusCanvas canvas(g);
+  scene::PaintPane(s, v, width, height, ui, canvas);
 }
 
 // ---- The window -------------------------------------------------------------------------
@@ -391,11 +226,6 @@ constexpr wchar_t kWindowClass[] = L"DotsweepPreview";
 constexpr wchar_t kPaneClass[] = L"DotsweepPreviewPane";
 // Sizes on a 96-dpi screen; a window on a denser one scales them.
 constexpr int kGap = 8, kCaption = 24, kUiFont = 13, kNoteLine = kUiFont + 6;
-
-struct TNoteRun {
-  std::wstring text;
-  scene::TRgb color{32, 32, 32};
-};
 
 struct TPane {
   HWND hwnd = nullptr;
@@ -407,7 +237,7 @@ struct TPane {
   bool dragging = false;
   POINT dragFrom{};
   std::wstring caption;
-  std::vector<std::vector<TNoteRun>> note;  // lines of coloured runs
+  scene::TNote note;  // lines of coloured runs
 };
 
 struct TWindow {
@@ -425,7 +255,7 @@ struct TWindow {
 
 void Fit(TPane& p) {
   if (!p.scene || p.width <= 0 || p.height <= 0) return;
-  p.view = FitView(*p.scene, p.width, p.height);
+  p.view = scene::FitView(*p.scene, p.width, p.height);
   p.fitted = true;
   InvalidateRect(p.hwnd, nullptr, FALSE);
 }
@@ -468,7 +298,7 @@ LRESULT CALLBACK PaneProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         if (p->scene)
           DrawScene(g, *p->scene, p->view, w, h, p->ui);
         else
-          g.Clear(C(kDesk));
+          g.Clear(C(scene::kDeskColor));
       });
       return 0;
     case WM_SIZE: {
@@ -549,7 +379,7 @@ void PaintTexts(TWindow& w, gp::Graphics& g, int width, int height) {
   for (int i = 0; i < n; ++i) {
     const TPane& p = *w.panes[i];
     const auto x = static_cast<gp::REAL>(gap + i * (each + gap));
-    gp::SolidBrush ink(C(scene::TRgb{32, 32, 32}));
+    gp::SolidBrush ink(C(scene::kInkColor));
     g.DrawString(p.caption.c_str(), static_cast<INT>(p.caption.size()), &font,
                  gp::RectF(x, static_cast<gp::REAL>(w.S(4)), static_cast<gp::REAL>(each),
                            static_cast<gp::REAL>(w.S(kCaption - 4))),
@@ -558,13 +388,12 @@ void PaintTexts(TWindow& w, gp::Graphics& g, int width, int height) {
     for (const auto& runs : p.note) {
       gp::REAL at = x;
       for (const auto& run : runs) {
+        const std::wstring text = platform::win::Widen(run.text);
         gp::SolidBrush brush(C(run.color));
         const gp::RectF box(at, y, std::max<gp::REAL>(1, x + each - at), line);
-        g.DrawString(run.text.c_str(), static_cast<INT>(run.text.size()), &font, box, &format,
-                     &brush);
+        g.DrawString(text.c_str(), static_cast<INT>(text.size()), &font, box, &format, &brush);
         gp::RectF used;
-        g.MeasureString(run.text.c_str(), static_cast<INT>(run.text.size()), &font, box, &format,
-                        &used);
+        g.MeasureString(text.c_str(), static_cast<INT>(text.size()), &font, box, &format, &used);
         at += used.Width;
       }
       y += line;
@@ -609,8 +438,8 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         POINT at = screen;
         ScreenToClient(p->hwnd, &at);
         const double steps = GET_WHEEL_DELTA_WPARAM(wp) / static_cast<double>(WHEEL_DELTA);
-        p->view = ZoomAt(p->view, {static_cast<double>(at.x), static_cast<double>(at.y)},
-                         std::pow(1.25, steps));
+        p->view = scene::ZoomAt(p->view, {static_cast<double>(at.x), static_cast<double>(at.y)},
+                                std::pow(1.25, steps));
         p->fitted = false;
         InvalidateRect(p->hwnd, nullptr, FALSE);
       }
@@ -647,40 +476,18 @@ std::filesystem::path PathOf(const std::string& utf8) {
   return std::filesystem::path(platform::win::Widen(utf8));
 }
 
-// The scene of a drawing, or why there is none.
-std::optional<scene::TScene> Load(const std::string& path, const scene::TSweepChoice& choice,
-                                  std::string& why) {
-  jww::TJwwData doc;
-  if (!doc.FileCheck(PathOf(path)) || !doc.FileIn(PathOf(path))) {
-    why = doc.FailureText();
-    return std::nullopt;
-  }
-  return scene::BuildScene(doc, choice);
-}
-
-std::wstring Num(int64_t n) {
-  return std::to_wstring(n);
-}
-
 }  // namespace
 
 TView FitView(const scene::TScene& s, int width, int height) {
-  TView v;
-  v.originX = width / 2.0;
-  v.originY = height / 2.0;
-  if (s.paperWidth > 0 && s.paperHeight > 0 && width > 0 && height > 0)
-    v.scale = 0.95 * std::min(width / s.paperWidth, height / s.paperHeight);
-  return v;
+  return scene::FitView(s, width, height);
 }
 
 TView ZoomAt(const TView& v, TPixel at, double factor) {
-  const double next = std::clamp(v.scale * factor, 1e-4, 1e4);
-  const double k = next / v.scale;
-  return {next, at.x + (v.originX - at.x) * k, at.y + (v.originY - at.y) * k};
+  return scene::ZoomAt(v, at, factor);
 }
 
 TPixel ToPane(const TView& v, const scene::TPt& p) {
-  return {v.originX + p.x * v.scale, v.originY - p.y * v.scale};
+  return scene::ToDevice(v, p);
 }
 
 scene::TRgb TImage::At(int x, int y) const {
@@ -719,37 +526,26 @@ void OpenPreviewWindow(HWND owner, const std::string& source, const std::string&
 
   auto before = std::make_unique<TPane>();
   before->caption = L"変換前（削除される点に印）";
-  std::string why;
-  before->scene = Load(source, {rg1, rg2}, why);
-  if (const auto& s = before->scene) {
-    before->note.push_back(
-        {{L"削除される点: 仮点 " + Num(s->removedTemporary) + L"、実点 " + Num(s->removedReal) +
-          L" ／ 残る点: " + Num(s->keptTemporary + s->keptReal)}});
-    std::vector<TNoteRun> key = {
-        {L"● 仮点", kRemovedTemporary}, {L"　", {}}, {L"● 実点", kRemovedReal}};
-    if (s->truncated) key.push_back({L"　（ブロックの配置が多すぎるため途中まで）", {}});
-    before->note.push_back(std::move(key));
-  } else {
-    before->note.push_back({{L"図面を読めません: " + PathOf(source).wstring()}});
-    before->note.push_back({{platform::win::Widen(why)}});
-  }
+  scene::TViewLoad loaded = scene::LoadForView(PathOf(source), {rg1, rg2});
+  before->scene = std::move(loaded.scene);
+  before->note = before->scene ? scene::SourceNote(*before->scene)
+                               : scene::UnreadableSourceNote(source, loaded.why);
 
   auto after = std::make_unique<TPane>();
   after->caption = L"変換後";
-  std::string whyResult;
-  if (!result.empty()) after->scene = Load(result, {}, whyResult);
+  scene::TViewLoad written;
+  if (!result.empty()) written = scene::LoadForView(PathOf(result), {});
+  after->scene = std::move(written.scene);
   w->panes.push_back(std::move(before));
   if (after->scene) {
-    after->note.push_back({{PathOf(result).wstring()}});
+    after->note.push_back({{result}});
     w->panes.push_back(std::move(after));
   } else {
     // The source alone; the note says why the result is not beside it.
-    auto& note = w->panes.front()->note;
     std::error_code ec;
-    if (result.empty() || !std::filesystem::exists(PathOf(result), ec))
-      note.push_back({{L"変換後の図面がありません"}});
-    else
-      note.push_back({{L"変換後の図面を読めません: " + platform::win::Widen(whyResult)}});
+    const bool exists = !result.empty() && std::filesystem::exists(PathOf(result), ec);
+    for (auto& line : scene::MissingResultNote(exists, written.why))
+      w->panes.front()->note.push_back(std::move(line));
   }
 
   const std::wstring title = L"プレビュー - " + PathOf(source).filename().wstring();

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "scene/Scene.h"
+#include "scene/Picture.h"
 
 namespace frontend::win {
 
@@ -23,14 +23,8 @@ void OpenPreviewWindow(HWND owner, const std::string& source, const std::string&
 
 // Where a pane shows its paper: pixels per paper millimetre and the pixel the paper's centre
 // falls on (y down, as on the screen).
-struct TView {
-  double scale = 1;
-  double originX = 0, originY = 0;
-};
-
-struct TPixel {
-  double x = 0, y = 0;
-};
+using scene::TPixel;
+using scene::TView;
 
 // The paper whole and centred in a pane of width × height pixels, with a narrow margin.
 TView FitView(const scene::TScene& s, int width, int height);
