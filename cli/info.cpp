@@ -3,37 +3,9 @@
 #include <sstream>
 
 #include "jww/JwwUnit.h"
+#include "scene/Scene.h"
 
 namespace cli {
-
-PaperSize PaperOf(int nZumen) {
-  switch (nZumen) {
-    case 1:
-      return {"A1", 841, 594};
-    case 2:
-      return {"A2", 594, 420};
-    case 3:
-      return {"A3", 420, 297};
-    case 4:
-      return {"A4", 297, 210};
-    case 8:
-      return {"2A", 1682, 1189};
-    case 9:
-      return {"3A", 2378, 1682};
-    case 10:
-      return {"4A", 3364, 2378};
-    case 11:
-      return {"5A", 4756, 3364};
-    case 12:
-      return {"10m", 10000, 7073};
-    case 13:
-      return {"50m", 50000, 35366};
-    case 14:
-      return {"100m", 100000, 70732};
-    default:
-      return {"A0", 1189, 841};
-  }
-}
 
 namespace {
 
@@ -75,7 +47,7 @@ nlohmann::json DescribeDrawing(const std::filesystem::path& path, std::string& e
     return nullptr;
   }
   const auto& h = doc.Enthd;
-  const PaperSize paper = PaperOf(h.nZumen);
+  const scene::TPaper paper = scene::PaperOf(h.nZumen);
   nlohmann::json j;
   j["file"] = path.string();
   j["version"] = h.jwVer;

@@ -12,13 +12,6 @@ class TJwwData;
 
 namespace cli {
 
-// Paper size of a header's nZumen code, as Jw_cad names it, with its size in millimetres.
-struct PaperSize {
-  const char* name;
-  int width, height;
-};
-PaperSize PaperOf(int nZumen);
-
 // Reads the drawing at `path`; on failure `error` says why and the result is null.
 nlohmann::json DescribeDrawing(const std::filesystem::path& path, std::string& error);
 

@@ -11,6 +11,7 @@
 
 #include "jww/strutil.h"
 #include "platform/paths.h"
+#include "platform/utf8.h"
 #include "scene/Picture.h"
 
 #ifdef DOTSWEEP_HAVE_CAIRO
@@ -71,15 +72,9 @@ std::string Xml(const std::string& s) {
       }
       continue;
     }
-    const int len = c >= 0xF0 && c <= 0xF4 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 && c < 0xE0 ? 2 : 0;
-    bool ok = len > 0 && i + len <= n;
-    uint32_t cp = len == 4 ? c & 0x07 : len == 3 ? c & 0x0F : c & 0x1F;
-    for (int k = 1; ok && k < len; ++k) {
-      ok = (p[i + k] & 0xC0) == 0x80;
-      cp = (cp << 6) | (p[i + k] & 0x3F);
-    }
-    ok = ok && !(len == 3 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF) || cp >= 0xFFFE)) &&
-         !(len == 4 && (cp < 0x10000 || cp > 0x10FFFF));
+    const size_t len = platform::utf8::SequenceLength(p + i, n - i);
+    // U+FFFE and U+FFFF are well-formed UTF-8 but no characters of XML.
+    const bool ok = len > 0 && !(len == 3 && platform::utf8::Decode(p + i, len) >= 0xFFFE);
     if (ok) {
       out.append(s, i, len);
       i += len;

@@ -322,38 +322,40 @@ TRgb FromColorRef(int32_t c) {
           static_cast<uint8_t>((u >> 16) & 0xFF)};
 }
 
-std::pair<double, double> PaperSize(int32_t nZumen) {
+TPaper PaperOf(int32_t nZumen) {
   switch (nZumen) {
     case 1:
-      return {841, 594};
+      return {"A1", 841, 594};
     case 2:
-      return {594, 420};
+      return {"A2", 594, 420};
     case 3:
-      return {420, 297};
+      return {"A3", 420, 297};
     case 4:
-      return {297, 210};
+      return {"A4", 297, 210};
     case 8:
-      return {1682, 1189};
+      return {"2A", 1682, 1189};
     case 9:
-      return {2378, 1682};
+      return {"3A", 2378, 1682};
     case 10:
-      return {3364, 2378};
+      return {"4A", 3364, 2378};
     case 11:
-      return {4756, 3364};
+      return {"5A", 4756, 3364};
     case 12:
-      return {10000, 7073};
+      return {"10m", 10000, 7073};
     case 13:
-      return {50000, 35366};
+      return {"50m", 50000, 35366};
     case 14:
-      return {100000, 70732};
+      return {"100m", 100000, 70732};
     default:
-      return {1189, 841};
+      return {"A0", 1189, 841};
   }
 }
 
 TScene BuildScene(const TJwwData& doc, const TSweepChoice& choice, size_t budget) {
   TScene s;
-  std::tie(s.paperWidth, s.paperHeight) = PaperSize(doc.Enthd.nZumen);
+  const TPaper paper = PaperOf(doc.Enthd.nZumen);
+  s.paperWidth = paper.width;
+  s.paperHeight = paper.height;
   if (!doc.EntCol.empty()) s.background = FromColorRef(doc.EntCol[0].aPenColor);
   TBuilder(doc, choice, budget, s).Top();
   return s;

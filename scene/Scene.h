@@ -86,8 +86,13 @@ struct TScene {
   bool truncated = false;  // the primitive budget ran out (a pathological block nesting)
 };
 
-// Width and height in mm of a paper size code; unknown codes are A0.
-std::pair<double, double> PaperSize(int32_t nZumen);
+// A paper size of the drawing's header: its name as Jw_cad shows it, width and height in mm.
+struct TPaper {
+  const char* name;
+  int width, height;
+};
+// The paper of a size code; unknown codes are A0.
+TPaper PaperOf(int32_t nZumen);
 
 // The scene of a loaded document. Nothing in the document changes.
 TScene BuildScene(const jww::TJwwData& doc, const TSweepChoice& choice, size_t budget = 4'000'000);
