@@ -122,7 +122,8 @@ TEST(WindowsProcess, StartsTheWholeCommandLineAndWaitsOnItsHandle) {
   std::error_code ec;
   Process p = Process::Start("cmd.exe /c exit 7", ec);
   ASSERT_TRUE(p.Started()) << ec.message();
-  EXPECT_EQ(p.Wait(), 7);
+  ASSERT_TRUE(testsupport::WaitForEnd(p, "cmd.exe /c exit 7"));
+  EXPECT_EQ(p.Status(), 7);
   EXPECT_TRUE(p.HasEnded());
   EXPECT_TRUE(p.WaitEndOrMessage(1000));
   Process missing = Process::Start("\"C:\\no such\\program.exe\" x", ec);
