@@ -1,11 +1,12 @@
 # The Windows build: what differs from the Linux one beyond platform/.
 #
-# Tests run under wine64 (64-bit programs run natively), in a wine prefix of the build's own,
-# without a display: the programs under test open no window.
+# Tests run under wine64 (64-bit programs run natively), in a wine prefix of the build's own
+# (scripts/test-windows gives the window's tests a display). Wine's own errors are shown, its
+# notes of what it lacks are not: a program wine could not start or load then says why.
 find_program(DOTSWEEP_WINE64 wine64 PATHS /usr/lib/wine NO_CMAKE_FIND_ROOT_PATH)
 if(CMAKE_CROSSCOMPILING AND DOTSWEEP_WINE64)
   set(CMAKE_CROSSCOMPILING_EMULATOR
-      ${CMAKE_COMMAND} -E env WINEPREFIX=${CMAKE_BINARY_DIR}/wine WINEDEBUG=-all
+      ${CMAKE_COMMAND} -E env WINEPREFIX=${CMAKE_BINARY_DIR}/wine WINEDEBUG=fixme-all
       WINEDLLOVERRIDES=mscoree,mshtml= ${DOTSWEEP_WINE64})
 endif()
 

@@ -33,7 +33,7 @@ class TRecordingHost : public frontend::TFrontEndHost {
   void WaitForWorker(platform::Process& worker) override {
     ++waits;
     if (duringWait) duringWait();
-    worker.Wait();
+    WaitForEnd(worker, "the batch's worker");
   }
   std::optional<frontend::TFileAnswer> OpenFiles(const frontend::TFileRequest&) override {
     return std::nullopt;

@@ -54,7 +54,7 @@ platform::Process TInstalledWorker::Start(const fs::path& src, const fs::path& d
 
 std::string TInstalledWorker::Run(const fs::path& src, const fs::path& dst) const {
   platform::Process p = Start(src, dst);
-  p.Wait();
+  WaitForEnd(p, "the worker converting " + src.string());
   std::string reason = p.Errors();
   while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r')) reason.pop_back();
   return reason;

@@ -39,9 +39,11 @@ TEST(WindowsNames, Utf8TextsBecomeTheRightWidePaths) {
 
 TEST(WindowsNames, PathsLongerThanMaxPath) {
   ScratchDir dir;
-  std::string deep = dir.path().string();
-  for (int i = 0; deep.size() < 400; ++i)
-    deep += "\\フォルダ" + std::to_string(i) + std::string(20, 'x');
+  const std::string first = dir.path().string() + "\\フォルダ0" + std::string(20, 'x');
+  std::string deep = first;
+  size_t folders = 1;
+  for (; deep.size() < 400; ++folders)
+    deep += "\\フォルダ" + std::to_string(folders) + std::string(20, 'x');
   ASSERT_TRUE(MakeUniqueFolder(dir.path().string(), "p").size() > 0);
   std::error_code ec;
   fs::create_directories(fs::path(L"\\\\?\\" + fs::path(deep).native()), ec);
@@ -57,10 +59,20 @@ TEST(WindowsNames, PathsLongerThanMaxPath) {
   char buf[16];
   EXPECT_EQ(r.Read(buf, sizeof buf, ec), 7u);
   EXPECT_EQ(std::string(buf, 7), "drawing");
+  r = File();
   const std::string sub = MakeUniqueFolder(deep, "job-");
   ASSERT_FALSE(sub.empty());
   EXPECT_TRUE(sub.ends_with("\\"));
   EXPECT_TRUE(RemoveEmptyFolder(sub));
+
+  // The standard library's walks, which the runtime's own listing sent to some other folder
+  // past MAX_PATH, find the file there and remove every folder.
+  std::vector<fs::path> files;
+  for (const auto& e : fs::recursive_directory_iterator(dir.path()))
+    if (e.is_regular_file()) files.push_back(e.path());
+  EXPECT_EQ(files, std::vector<fs::path>{fs::path(file)});
+  EXPECT_EQ(fs::remove_all(first, ec), folders + 1) << ec.message();
+  EXPECT_FALSE(fs::exists(first));
 }
 
 TEST(WindowsFiles, ReadersShareWritersAreKeptOut) {
@@ -133,7 +145,8 @@ TEST(WindowsProcess, StartsTheWholeCommandLineAndWaitsOnItsHandle) {
   std::error_code ec;
   Process p = Process::Start("cmd.exe /c exit 7", ec);
   ASSERT_TRUE(p.Started()) << ec.message();
-  EXPECT_EQ(p.Wait(), 7);
+  ASSERT_TRUE(testsupport::WaitForEnd(p, "cmd.exe /c exit 7"));
+  EXPECT_EQ(p.Status(), 7);
   EXPECT_TRUE(p.HasEnded());
   EXPECT_TRUE(p.WaitEndOrMessage(1000));
   Process missing = Process::Start("\"C:\\no such\\program.exe\" x", ec);

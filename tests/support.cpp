@@ -4,6 +4,8 @@
 #include <sys/wait.h>
 #endif
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -68,6 +70,20 @@ ScratchDir::ScratchDir() {
 ScratchDir::~ScratchDir() {
   std::error_code ec;
   std::filesystem::remove_all(path_, ec);
+  if (ec) ADD_FAILURE() << "the scratch folder " << path_.string() << " stays: " << ec.message();
+}
+
+bool WaitForEnd(platform::Process& p, const std::string& what, std::chrono::seconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (!p.WaitEndOrMessage(100)) {
+    if (std::chrono::steady_clock::now() < deadline) continue;
+    ADD_FAILURE() << what << " has not ended after " << limit.count() << " s; killed";
+    p.Kill();
+    p.Wait();
+    return false;
+  }
+  p.Wait();  // its status
+  return true;
 }
 
 #ifndef _WIN32  // through /bin/sh

@@ -1,11 +1,14 @@
 // Shared helpers of the tests: the real drawings, scratch folders and byte buffers.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <span>
 #include <string>
 #include <vector>
+
+#include "platform/process.h"
 
 namespace testsupport {
 
@@ -31,7 +34,14 @@ struct CommandRun {
 };
 CommandRun RunCommand(const std::string& cmd);
 
-// A fresh folder, removed with everything in it when the object goes.
+// Waits for `p` to end, at most `limit`. One still running then is killed, and the test
+// fails naming `what` it waited for: a process that never ends shows as itself, not as the
+// time-out of the whole test program.
+bool WaitForEnd(platform::Process& p, const std::string& what,
+                std::chrono::seconds limit = std::chrono::seconds(60));
+
+// A fresh folder, removed with everything in it when the object goes; a test that leaves
+// something in it that cannot be removed (a file still open, a process still running) fails.
 class ScratchDir {
  public:
   ScratchDir();

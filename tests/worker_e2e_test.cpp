@@ -236,8 +236,8 @@ TEST(WorkerProgram, TwoWorkersAtOnceKeepTheirPicturesApart) {
     const fs::path rb = w.work / ("rb" + std::to_string(round) + ".jww");
     platform::Process pa = w.Start(w.work / "a.jww", ra);
     platform::Process pb = w.Start(w.work / "b.jww", rb);
-    pa.Wait();
-    pb.Wait();
+    WaitForEnd(pa, "the worker converting a.jww");
+    WaitForEnd(pb, "the worker converting b.jww");
     for (const auto& [file, want] : {std::pair{ra, aPic}, {rb, bPic}}) {
       ScratchDir pics;
       TJwwData out;

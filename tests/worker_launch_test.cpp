@@ -31,7 +31,7 @@ void Launch(const fs::path& exe, const std::string& rest) {
   std::error_code ec;
   platform::Process p = platform::Process::Start(Quoted(exe) + " " + rest, ec);
   ASSERT_TRUE(p.Started()) << ec.message();
-  p.Wait();
+  WaitForEnd(p, "the worker started as " + Quoted(exe) + " " + rest);
 }
 
 TEST(WorkerLaunch, OnlyAGoodLaunchWritesTheDestination) {

@@ -132,7 +132,7 @@ TEST(Window, ConvertsTheCommandLinesDrawingsAndClosesWhenAsked) {
       second.string(), "→ " + (out / "平面図 1~1.jww").string(), "\u3000…… 変換完了"};
   HWND form = nullptr;
   std::vector<std::string> rows;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (std::chrono::steady_clock::now() < deadline) {
     if (::WaitForSingleObject(pi.hProcess, 0) == WAIT_OBJECT_0) break;  // it must not end
     if (!form) form = FormOf(pi.dwProcessId);
@@ -149,7 +149,7 @@ TEST(Window, ConvertsTheCommandLinesDrawingsAndClosesWhenAsked) {
   // Asked to close, it closes, saving its settings.
   fs::remove(in.SettingsFile());
   ::PostMessageW(form, WM_CLOSE, 0, 0);
-  const DWORD waited = ::WaitForSingleObject(pi.hProcess, 60000);
+  const DWORD waited = ::WaitForSingleObject(pi.hProcess, 30000);
   if (waited != WAIT_OBJECT_0) ::TerminateProcess(pi.hProcess, 1);
   DWORD status = 1;
   ::GetExitCodeProcess(pi.hProcess, &status);
