@@ -1,8 +1,5 @@
 // Files through the wide system calls, with the sharing modes the callers ask for: a reader
 // lets other readers in and keeps writers out; a new file is the writer's alone.
-#include <atomic>
-#include <chrono>
-#include <cstdio>
 #include <string>
 
 #include "platform/file.h"

@@ -4,7 +4,6 @@
 #include <io.h>
 #include <shellapi.h>
 
-#include <atomic>
 #include <cstring>
 #include <cwchar>
 #include <iostream>
