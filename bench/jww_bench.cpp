@@ -50,7 +50,8 @@ void BM_Proc2a(benchmark::State& state) {
     state.PauseTiming();
     jww::TJwwData doc = loaded;
     state.ResumeTiming();
-    benchmark::DoNotOptimize(worker::Proc2a(doc, 1, 1));
+    benchmark::DoNotOptimize(
+        worker::Proc2a(doc, {jww::TSweepPoints::All, jww::TSweepScope::Whole}));
   }
 }
 
@@ -75,7 +76,8 @@ void BM_Job(benchmark::State& state) {
     jww::TJwwData doc;
     doc.BindImageFolder = pictures.Path();
     doc.BindImageExp = doc.BindImageExr = true;
-    benchmark::DoNotOptimize(worker::RunJob(doc, f.file, out, 1, 1).ok);
+    benchmark::DoNotOptimize(
+        worker::RunJob(doc, f.file, out, {jww::TSweepPoints::All, jww::TSweepScope::Whole}).ok);
   }
 }
 

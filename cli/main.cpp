@@ -12,6 +12,27 @@
 
 namespace {
 
+// The sweep choice as the options spell it.
+struct TChoiceWords {
+  std::string points = "all", scope = "all";
+  jww::TSweepChoice Choice() const {
+    return {points == "temporary" ? jww::TSweepPoints::Temporary : jww::TSweepPoints::All,
+            scope == "blocks" ? jww::TSweepScope::Blocks : jww::TSweepScope::Whole};
+  }
+};
+
+void AddChoiceOptions(CLI::App& command, TChoiceWords& words) {
+  command
+      .add_option("--points", words.points,
+                  "Which points go: temporary, or all (real and temporary)")
+      ->check(CLI::IsMember({"temporary", "all"}))
+      ->capture_default_str();
+  command
+      .add_option("--scope", words.scope, "Where: blocks (inside block definitions only), or all")
+      ->check(CLI::IsMember({"blocks", "all"}))
+      ->capture_default_str();
+}
+
 int Info(const std::vector<std::string>& files, bool json) {
   int status = 0;
   nlohmann::json all = nlohmann::json::array();
@@ -92,17 +113,13 @@ int Run(int argc, char** argv) {
   auto* sweep = app.add_subcommand(
       "sweep", "Write copies of drawings without their points; the sources are never changed");
   std::vector<std::string> inputs;
-  std::string points = "all", scope = "all", outDir;
+  TChoiceWords sweepChoice;
+  std::string outDir;
   bool beside = false;
   cli::SweepOptions o;
   o.jobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
   sweep->add_option("FILE|DIR", inputs, "Drawings, or folders of drawings (*.jww)")->required();
-  sweep->add_option("--points", points, "Which points go: temporary, or all (real and temporary)")
-      ->check(CLI::IsMember({"temporary", "all"}))
-      ->capture_default_str();
-  sweep->add_option("--scope", scope, "Where: blocks (inside block definitions only), or all")
-      ->check(CLI::IsMember({"blocks", "all"}))
-      ->capture_default_str();
+  AddChoiceOptions(*sweep, sweepChoice);
   auto* outOpt =
       sweep->add_option("-o,--output", outDir, "Folder for the results (made if missing)");
   auto* besideOpt = sweep->add_flag("--beside", beside, "Write each result beside its source");
@@ -115,14 +132,10 @@ int Run(int argc, char** argv) {
                   "Report what would be removed; no destination, nothing written");
   auto* preview = app.add_subcommand(
       "preview", "Draw a drawing on its paper with the points a sweep would remove marked");
-  std::string previewFile, previewPoints = "all", previewScope = "all", previewOut;
+  std::string previewFile, previewOut;
+  TChoiceWords previewChoice;
   preview->add_option("FILE", previewFile, "The drawing")->required();
-  preview->add_option("--points", previewPoints, "Which points go: temporary, or all")
-      ->check(CLI::IsMember({"temporary", "all"}))
-      ->capture_default_str();
-  preview->add_option("--scope", previewScope, "Where: blocks, or all")
-      ->check(CLI::IsMember({"blocks", "all"}))
-      ->capture_default_str();
+  AddChoiceOptions(*preview, previewChoice);
   preview
       ->add_option("-o,--output", previewOut,
                    cli::CanRenderRaster() ? "Picture to write: .svg, .png or .pdf"
@@ -140,16 +153,14 @@ int Run(int argc, char** argv) {
   if (info->parsed()) return Info(infoFiles, infoJson);
   if (preview->parsed()) {
     cli::PreviewOptions po;
-    po.points = previewPoints == "temporary" ? 0 : 1;
-    po.scope = previewScope == "blocks" ? 0 : 1;
+    po.choice = previewChoice.Choice();
     po.output = previewOut;
     std::string error;
     if (cli::Preview(previewFile, po, error)) return 0;
     std::cerr << previewFile << ": " << error << "\n";
     return 1;
   }
-  o.points = points == "temporary" ? 0 : 1;
-  o.scope = scope == "blocks" ? 0 : 1;
+  o.choice = sweepChoice.Choice();
   if (!outDir.empty()) o.outDir = outDir;
   o.progress = true;
   return Sweep(inputs, o);

@@ -317,14 +317,14 @@ bool CanRenderRaster() {
 #endif
 
 bool Preview(const std::filesystem::path& file, const PreviewOptions& o, std::string& error) {
-  scene::TViewLoad loaded = scene::LoadForView(file, {o.points, o.scope});
+  scene::TViewLoad loaded = scene::LoadForView(file, o.choice);
   if (!loaded.scene) {
     error = loaded.why;
     return false;
   }
   const scene::TScene& s = *loaded.scene;
   const std::string title = file.filename().string() + " — Dotsweep preview";
-  const std::string settings = scene::SettingsText(o.points, o.scope);
+  const std::string settings = scene::SettingsText(o.choice);
   const std::string ext = jww::LowerStr(platform::ExtensionOf(o.output));
   if (ext == ".png" || ext == ".pdf") {
 #ifdef DOTSWEEP_HAVE_CAIRO

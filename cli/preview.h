@@ -12,8 +12,7 @@
 namespace cli {
 
 struct PreviewOptions {
-  int32_t points = 1;            // as for sweep: 0 temporary only, 1 real and temporary
-  int32_t scope = 1;             // 0 inside block definitions only, 1 the whole drawing
+  jww::TSweepChoice choice{jww::TSweepPoints::All, jww::TSweepScope::Whole};
   std::filesystem::path output;  // .svg, or .png / .pdf where the build has cairo
 };
 

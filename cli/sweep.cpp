@@ -108,9 +108,9 @@ void RunSweep(std::vector<SweepItem>& items, const SweepOptions& o, std::ostream
           fs::create_directories(item.destination.parent_path(), ec);
         try {
           if (o.dryRun) {
-            item.result = worker::DryRunJob(doc, item.source, o.points, o.scope);
+            item.result = worker::DryRunJob(doc, item.source, o.choice);
           } else {
-            item.result = worker::RunJob(doc, item.source, item.destination, o.points, o.scope,
+            item.result = worker::RunJob(doc, item.source, item.destination, o.choice,
                                          [&](const fs::path&) { return nextName(item.wanted); });
             if (item.result.ok) item.destination = item.result.destination;
           }

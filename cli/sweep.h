@@ -13,8 +13,7 @@
 namespace cli {
 
 struct SweepOptions {
-  int32_t points = 1;  // 0 temporary only, 1 real and temporary
-  int32_t scope = 1;   // 0 inside block definitions only, 1 the whole drawing
+  jww::TSweepChoice choice{jww::TSweepPoints::All, jww::TSweepScope::Whole};
   std::optional<std::filesystem::path> outDir;  // empty: beside each source
   bool recursive = false;
   int jobs = 1;

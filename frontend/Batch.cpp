@@ -247,7 +247,9 @@ void TFrontEnd::RunProc() {
         besideSource ? src : folder + std::filesystem::path(src).filename().string();
     const platform::TFreeName name = platform::UniqueFileName(wanted);
     const std::string dst = name.path.string();
-    logged_.push_back({logRows_, {src, dst.empty() ? wanted : dst, choices.rg1, choices.rg2}});
+    logged_.push_back(
+        {logRows_,
+         {src, dst.empty() ? wanted : dst, jww::ChoiceOfSettings(choices.rg1, choices.rg2)}});
     Log(src);
     Log(std::string(kArrow) + logged_.back().entry.destination);
     // With no name to write to (every number taken, or a name the file system refuses) the

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "jww/PointSweep.h"
 #include "settings/DatFile.h"
 
 namespace platform {
@@ -55,7 +56,7 @@ std::string OutcomeLine(bool converted, const std::string& reason);
 // was to take, when nothing was written), and the sweep the batch made of it.
 struct TLogEntry {
   std::string source, destination;
-  int32_t rg1 = 0, rg2 = 0;
+  jww::TSweepChoice choice;
   bool operator==(const TLogEntry&) const = default;
 };
 

@@ -180,8 +180,8 @@ void TPreviewCanvas::paintEvent(QPaintEvent*) {
   scene::PaintPane(scene_, view_, width(), height(), 1, canvas);
 }
 
-TPreviewWindow::TPreviewWindow(const std::string& source, const std::string& result, int32_t rg1,
-                               int32_t rg2, QWidget* parent)
+TPreviewWindow::TPreviewWindow(const std::string& source, const std::string& result,
+                               scene::TSweepChoice choice, QWidget* parent)
     : QWidget(parent, Qt::Window) {
   setObjectName(QStringLiteral("PreviewWindow"));
   setAttribute(Qt::WA_DeleteOnClose);
@@ -204,7 +204,7 @@ TPreviewWindow::TPreviewWindow(const std::string& source, const std::string& res
   QLabel *beforeNote, *afterNote;
   column(QStringLiteral("変換前（削除される点に印）"), Before, beforeNote);
   column(QStringLiteral("変換後"), After, afterNote);
-  scene::TViewLoad loaded = scene::LoadForView(source, {rg1, rg2});
+  scene::TViewLoad loaded = scene::LoadForView(source, choice);
   if (loaded.scene) {
     ShowNote(beforeNote, scene::SourceNote(*loaded.scene));
     Before->SetScene(std::move(*loaded.scene));

@@ -41,7 +41,7 @@ class TPreviewCanvas : public QWidget {
 class TPreviewWindow : public QWidget {
  public:
   // `result` empty or unreadable: only the source is shown, with a note.
-  TPreviewWindow(const std::string& source, const std::string& result, int32_t rg1, int32_t rg2,
+  TPreviewWindow(const std::string& source, const std::string& result, scene::TSweepChoice choice,
                  QWidget* parent = nullptr);
   TPreviewCanvas* Before;
   TPreviewCanvas* After;

@@ -278,7 +278,7 @@ void TForm1::BuildControls() {
     if (Busy()) return;
     // With the sweep the batch made, whatever the choice is now.
     if (auto entry = LogEntryAt(ListBox1->row(item)))
-      (new TPreviewWindow(entry->source, entry->destination, entry->rg1, entry->rg2, this))->show();
+      (new TPreviewWindow(entry->source, entry->destination, entry->choice, this))->show();
   });
   PageControl1->addTab(TabSheet2, QStringLiteral("ログ(&L)"));
 

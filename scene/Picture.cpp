@@ -342,9 +342,13 @@ void PaintPage(const TScene& s, const std::string& title, const std::string& set
   canvas.End();
 }
 
-std::string SettingsText(int32_t points, int32_t scope) {
-  return std::string("--points ") + (points == 0 ? "temporary" : "all") + " --scope " +
-         (scope == 1 ? "all" : "blocks");
+std::string SettingsText(TSweepChoice choice) {
+  using jww::TSweepPoints;
+  const char* points = choice.points == TSweepPoints::Temporary ? "temporary"
+                       : choice.points == TSweepPoints::All     ? "all"
+                                                                : "none";
+  return std::string("--points ") + points + " --scope " +
+         (jww::SweepReachesTopLevel(choice) ? "all" : "blocks");
 }
 
 TNote SourceNote(const TScene& s) {

@@ -110,7 +110,7 @@ void PaintPage(const TScene& s, const std::string& title, const std::string& set
                TCanvas& canvas);
 
 // The words of the key for a sweep's settings ("--points all --scope blocks").
-std::string SettingsText(int32_t points, int32_t scope);
+std::string SettingsText(TSweepChoice choice);
 
 // A window's notes under a pane: lines of runs, each run in its own colour.
 struct TNoteRun {

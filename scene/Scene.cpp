@@ -201,8 +201,8 @@ class TBuilder {
     m.temporary = r.bKariten != 0;
     m.inBlock = inBlock;
     m.ofDimension = ofDimension;
-    m.removed = !ofDimension && jww::SweepTakesPoint(r, choice_.rg1) &&
-                (inBlock || jww::SweepReachesTopLevel(choice_.rg2));
+    m.removed = !ofDimension && jww::SweepTakesPoint(r, choice_) &&
+                (inBlock || jww::SweepReachesTopLevel(choice_));
     // A point the sweep removes is shown even on a hidden layer: that is where a user would
     // least expect to lose one.
     if (hidden && !m.removed) return;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "jww/JwwUnit.h"
+#include "jww/PointSweep.h"
 
 namespace scene {
 
@@ -71,12 +72,8 @@ struct TMarker {
 
 using TPrimitive = std::variant<TPolyline, TFill, TLabel, TMarker>;
 
-// Which sweep the markers are tagged for, in the worker's terms (rg1, rg2). rg1 outside 0..1
-// removes nothing: a drawing shown as it is.
-struct TSweepChoice {
-  int32_t rg1 = -1;
-  int32_t rg2 = 0;
-};
+// The sweep the markers are tagged for; the default removes nothing, a drawing shown as it is.
+using jww::TSweepChoice;
 
 struct TScene {
   double paperWidth = 0, paperHeight = 0;  // mm; the paper spans ±width/2 × ±height/2

@@ -16,7 +16,7 @@ using namespace testsupport;
 void Sweep(const std::filesystem::path& src, const std::filesystem::path& dst, int32_t rg1) {
   TJwwData doc;
   worker::SetUpJobDocument(doc, [] { return std::string(); });
-  const worker::TJobResult r = worker::RunJob(doc, src, dst, rg1, 1);
+  const worker::TJobResult r = worker::RunJob(doc, src, dst, jww::ChoiceOfSettings(rg1, 1));
   ASSERT_TRUE(r.ok) << r.Reason();
 }
 

@@ -8,6 +8,7 @@
 #include "platform/paths.h"
 #include "platform/process.h"
 #include "platform/text.h"
+#include "scene/Picture.h"
 #include "tests/drawing.h"
 #include "tests/installed.h"
 
@@ -177,8 +178,9 @@ TEST(FrontEndCore, ALogRowNamesTheDrawingOfItsEntryAndTheBatchsSweep) {
   b.host.choices.rg1 = 1;
   b.host.choices.rg2 = 1;
   using Entry = std::optional<frontend::TLogEntry>;
-  const Entry first = frontend::TLogEntry{a.string(), (b.out / "a b.jww").string(), 0, 0};
-  const Entry second = frontend::TLogEntry{bad.string(), (b.out / "壊れた.jww").string(), 0, 0};
+  const jww::TSweepChoice made{jww::TSweepPoints::Temporary, jww::TSweepScope::Blocks};
+  const Entry first = frontend::TLogEntry{a.string(), (b.out / "a b.jww").string(), made};
+  const Entry second = frontend::TLogEntry{bad.string(), (b.out / "壊れた.jww").string(), made};
   const struct {
     int row;
     Entry entry;
@@ -186,11 +188,20 @@ TEST(FrontEndCore, ALogRowNamesTheDrawingOfItsEntryAndTheBatchsSweep) {
                {4, second}, {5, second}, {6, std::nullopt}, {-1, std::nullopt}};
   for (const auto& c : cases) EXPECT_EQ(b.core.LogEntryAt(c.row), c.entry) << c.row;
 
+  // The drawing's one point is at the top level, which the batch left alone: its preview marks
+  // nothing removed, as the result still holds the point.
+  const scene::TViewLoad before = scene::LoadForView(first->source, first->choice);
+  const scene::TViewLoad after = scene::LoadForView(first->destination, {});
+  ASSERT_TRUE(before.scene && after.scene);
+  EXPECT_EQ(before.scene->removedTemporary + before.scene->removedReal, 0);
+  EXPECT_EQ(after.scene->keptTemporary, 1);
+
   // The Escape stop's row names nothing.
   b.host.duringWait = [&] { b.host.escape = true; };
   b.core.WMDropFiles({a.string(), a.string()});
   ASSERT_EQ(b.host.log.size(), 4u);
-  EXPECT_EQ(b.core.LogEntryAt(2)->rg1, 1);
+  EXPECT_EQ(b.core.LogEntryAt(2)->choice,
+            (jww::TSweepChoice{jww::TSweepPoints::All, jww::TSweepScope::Whole}));
   EXPECT_EQ(b.core.LogEntryAt(3), std::nullopt);
 }
 

@@ -103,7 +103,8 @@ TEST(Picture, PageKeyCountsAndNotesSayTheSame) {
   s.removedTemporary = 2, s.removedReal = 1, s.keptReal = 1;
   s.truncated = true;
   TRecorder r;
-  PaintPage(s, "plan.jww\x01", SettingsText(0, 1), r);
+  PaintPage(s, "plan.jww\x01",
+            SettingsText({jww::TSweepPoints::Temporary, jww::TSweepScope::Whole}), r);
   std::vector<std::string> texts;
   for (const auto& c : r.calls)
     if (c.what == "text") texts.push_back(c.text);
@@ -202,7 +203,8 @@ TEST(PictureLoad, GivesTheSceneOrSaysWhyNot) {
   jww::TJwwData doc = testsupport::NewDrawing(600);
   jww::Append(doc, testsupport::Point(0, 0, true));
   testsupport::Save(doc, dir / "a.jww", 600);
-  const TViewLoad ok = LoadForView(dir / "a.jww", {0, 1});
+  const TViewLoad ok =
+      LoadForView(dir / "a.jww", {jww::TSweepPoints::Temporary, jww::TSweepScope::Whole});
   ASSERT_TRUE(ok.scene);
   EXPECT_EQ(ok.scene->removedTemporary, 1);
   testsupport::WriteFile(dir / "bad.jww", "not a drawing");

@@ -64,7 +64,7 @@ TEST(Proc2a, TheFourCombinations) {
     SCOPED_TRACE(std::to_string(c.rg1) + "/" + std::to_string(c.rg2));
     TJwwData doc = Drawing();
     const TJwwData before = doc;
-    EXPECT_EQ(Proc2a(doc, c.rg1, c.rg2), c.removed);
+    EXPECT_EQ(Proc2a(doc, jww::ChoiceOfSettings(c.rg1, c.rg2)), c.removed);
     EXPECT_EQ(PointsLeft(doc.EntNo, doc.Enthd.n1, doc.EntTen, doc.EntTenN), c.top);
     const auto& a = doc.EntBlockDef[0];
     const auto& b = doc.EntBlockDef[1];
@@ -89,7 +89,7 @@ TEST(Proc2a, ValuesThatChooseNothingDeleteNothing) {
   for (int rg1 : {-1, 2, 7}) {
     TJwwData doc = Drawing();
     const TJwwData before = doc;
-    EXPECT_EQ(Proc2a(doc, rg1, 1).Total(), 0);
+    EXPECT_EQ(Proc2a(doc, jww::ChoiceOfSettings(rg1, 1)).Total(), 0);
     EXPECT_EQ(doc.EntNo, before.EntNo);
     EXPECT_EQ(doc.EntTenN, 5);
     EXPECT_EQ(doc.EntBlockDef[0].mTenN, 2);
@@ -99,7 +99,7 @@ TEST(Proc2a, ValuesThatChooseNothingDeleteNothing) {
 TEST(Proc2a, TheWrittenDrawingHoldsWhatIsLeft) {
   ScratchDir dir;
   TJwwData doc = Drawing();
-  Proc2a(doc, 1, 1);
+  Proc2a(doc, {jww::TSweepPoints::All, jww::TSweepScope::Whole});
   TJwwData back = SaveAndLoad(doc, dir, 600);
   EXPECT_EQ(back.EntTenN, 0);
   EXPECT_EQ(back.Enthd.n1, 4) << "line, dimension, two inserts";
@@ -114,7 +114,7 @@ TEST(Proc2a, ADrawingWithoutPointsIsUnchanged) {
   Append(doc, Line(0, 0, 1, 1));
   const TJwwData before = doc;
   for (int rg1 : {0, 1})
-    for (int rg2 : {0, 1}) EXPECT_EQ(Proc2a(doc, rg1, rg2).Total(), 0);
+    for (int rg2 : {0, 1}) EXPECT_EQ(Proc2a(doc, jww::ChoiceOfSettings(rg1, rg2)).Total(), 0);
   EXPECT_EQ(doc.EntNo, before.EntNo);
 }
 

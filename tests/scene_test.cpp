@@ -51,9 +51,10 @@ TEST(Scene, MarksExactlyWhatTheDeletionDropsForEverySetting) {
     for (int rg2 : {0, 1, 2}) {
       SCOPED_TRACE(testing::Message() << "rg1 " << rg1 << " rg2 " << rg2);
       TJwwData doc = Mixed();
-      const std::vector<TMarker> marks = Markers(scene::BuildScene(doc, {rg1, rg2}));
+      const std::vector<TMarker> marks =
+          Markers(scene::BuildScene(doc, jww::ChoiceOfSettings(rg1, rg2)));
       TJwwData swept = Mixed();
-      worker::Proc2a(swept, rg1, rg2);
+      worker::Proc2a(swept, jww::ChoiceOfSettings(rg1, rg2));
       // Top level: one marker per point entry, in order, then the four dimension points,
       // then each insert's two points.
       ASSERT_EQ(marks.size(), 2u + 4u + 2u * 2u);
@@ -87,7 +88,8 @@ TEST(Scene, PlacesNestedBlocksAsTheBlockTreeDoes) {
   AppendBlockDef(doc, std::move(outer));
   AppendBlockDef(doc, std::move(leaf));
   doc.MakeBlockTree();
-  const std::vector<TMarker> marks = Markers(scene::BuildScene(doc, {1, 0}));
+  const std::vector<TMarker> marks =
+      Markers(scene::BuildScene(doc, {jww::TSweepPoints::All, jww::TSweepScope::Blocks}));
   // Each placement of the tree puts its definition's point where the tree says.
   std::vector<scene::TPt> expected;
   for (int order : {0, 2, 1, 3}) {  // depth first in the scene, breadth first in the tree
@@ -116,9 +118,12 @@ TEST(Scene, DrawsADefinitionInsideItselfOnceAndStops) {
   AppendBlockDef(doc, std::move(a));
   AppendBlockDef(doc, std::move(b));
   doc.MakeBlockTree();
-  EXPECT_EQ(Markers(scene::BuildScene(doc, {0, 1})).size(), 2u);
+  EXPECT_EQ(Markers(scene::BuildScene(doc, {jww::TSweepPoints::Temporary, jww::TSweepScope::Whole}))
+                .size(),
+            2u);
   // A budget cuts a drawing short rather than exhausting memory.
-  const scene::TScene cut = scene::BuildScene(doc, {0, 1}, 1);
+  const scene::TScene cut =
+      scene::BuildScene(doc, {jww::TSweepPoints::Temporary, jww::TSweepScope::Whole}, 1);
   EXPECT_EQ(cut.items.size(), 1u);
   EXPECT_TRUE(cut.truncated);
 }
@@ -140,7 +145,8 @@ TEST(Scene, LeavesOutHiddenLayersButNotThePointsASweepRemovesThere) {
   TEntJwwLine shown = Line(0, 0, 2, 2);
   shown.att = Att(1, 1, 3, 1);
   Append(doc, shown);
-  const scene::TScene s = scene::BuildScene(doc, {0, 1});
+  const scene::TScene s =
+      scene::BuildScene(doc, {jww::TSweepPoints::Temporary, jww::TSweepScope::Whole});
   ASSERT_EQ(All<scene::TPolyline>(s).size(), 1u);
   EXPECT_EQ(All<scene::TPolyline>(s)[0].pts[1].x, 2);
   const std::vector<TMarker> marks = Markers(s);

@@ -8,8 +8,8 @@ namespace {
 
 // Marks the chosen points of one list and brings its live point count in line.
 void SweepList(std::vector<jww::TEntJwwNo>& order, int32_t len,
-               const std::vector<jww::TEntJwwTen>& points, int32_t& liveCount, int32_t rg1,
-               int64_t& temporary, int64_t& real) {
+               const std::vector<jww::TEntJwwTen>& points, int32_t& liveCount,
+               jww::TSweepChoice choice, int64_t& temporary, int64_t& real) {
   int32_t left = 0;
   for (jww::TEntJwwNo& e : jww::OrderInUse(order, len)) {
     if (e.EntType != jww::kTen) continue;
@@ -18,7 +18,7 @@ void SweepList(std::vector<jww::TEntJwwNo>& order, int32_t len,
       continue;
     }
     const bool isTemporary = points[e.EntNo].bKariten != 0;
-    if (jww::SweepTakesPoint(points[e.EntNo], rg1)) {
+    if (jww::SweepTakesPoint(points[e.EntNo], choice)) {
       e.EntType = jww::kDropped;
       ++(isTemporary ? temporary : real);
     } else {
@@ -44,13 +44,14 @@ std::string LostPicture(jww::TJwwData& doc) {
 
 }  // namespace
 
-TRemoved Proc2a(jww::TJwwData& doc, int32_t rg1, int32_t rg2) {
+TRemoved Proc2a(jww::TJwwData& doc, jww::TSweepChoice choice) {
   TRemoved r;
-  if (rg1 != 0 && rg1 != 1) return r;  // nothing chosen: every count stays as it is
-  if (jww::SweepReachesTopLevel(rg2))
-    SweepList(doc.EntNo, doc.Enthd.n1, doc.EntTen, doc.EntTenN, rg1, r.topTemporary, r.topReal);
+  // Nothing chosen: every count stays as it is.
+  if (choice.points == jww::TSweepPoints::None) return r;
+  if (jww::SweepReachesTopLevel(choice))
+    SweepList(doc.EntNo, doc.Enthd.n1, doc.EntTen, doc.EntTenN, choice, r.topTemporary, r.topReal);
   for (jww::TEntJwwBlockDef& d : jww::BlockDefs(doc))
-    SweepList(d.mNo, d.N, d.mTen, d.mTenN, rg1, r.blockTemporary, r.blockReal);
+    SweepList(d.mNo, d.N, d.mTen, d.mTenN, choice, r.blockTemporary, r.blockReal);
   return r;
 }
 
@@ -87,7 +88,7 @@ namespace {
 constexpr int kMaxLostRaces = 100;
 
 TJobResult Job(jww::TJwwData& doc, const std::filesystem::path& src,
-               const std::filesystem::path& dst, int32_t rg1, int32_t rg2, bool save,
+               const std::filesystem::path& dst, jww::TSweepChoice choice, bool save,
                const TNextName& nextName) {
   TJobResult r;
   if (!platform::FileExists(src)) {
@@ -110,7 +111,7 @@ TJobResult Job(jww::TJwwData& doc, const std::filesystem::path& src,
   }
   r.version = doc.Enthd.jwVer;
   // Delete.
-  r.removed = Proc2a(doc, rg1, rg2);
+  r.removed = Proc2a(doc, choice);
   if (!save) {
     r.ok = true;
     return r;
@@ -140,14 +141,14 @@ TJobResult Job(jww::TJwwData& doc, const std::filesystem::path& src,
 }  // namespace
 
 TJobResult RunJob(jww::TJwwData& doc, const std::filesystem::path& src,
-                  const std::filesystem::path& dst, int32_t rg1, int32_t rg2,
+                  const std::filesystem::path& dst, jww::TSweepChoice choice,
                   const TNextName& nextName) {
-  return Job(doc, src, dst, rg1, rg2, true, nextName);
+  return Job(doc, src, dst, choice, true, nextName);
 }
 
-TJobResult DryRunJob(jww::TJwwData& doc, const std::filesystem::path& src, int32_t rg1,
-                     int32_t rg2) {
-  return Job(doc, src, {}, rg1, rg2, false, {});
+TJobResult DryRunJob(jww::TJwwData& doc, const std::filesystem::path& src,
+                     jww::TSweepChoice choice) {
+  return Job(doc, src, {}, choice, false, {});
 }
 
 }  // namespace worker

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "jww/JwwUnit.h"
+#include "jww/PointSweep.h"
 #include "platform/paths.h"
 
 namespace worker {
@@ -20,11 +21,11 @@ struct TRemoved {
   bool operator==(const TRemoved&) const = default;
 };
 
-// The point deletion. rg1: 0 temporary points only, 1 real and temporary points; any other
-// value deletes nothing. rg2: 1 the whole drawing, anything else the block definitions only.
-// Points that belong to dimensions are never touched. Removal is by marking: the order entry
-// gets kind 0 and the live count goes down; records stay where they are.
-TRemoved Proc2a(jww::TJwwData& doc, int32_t rg1, int32_t rg2);
+// The point deletion of the chosen points, inside the block definitions always and in the
+// drawing itself when the choice reaches it. Points that belong to dimensions are never
+// touched. Removal is by marking: the order entry gets kind 0 and the live count goes down;
+// records stay where they are.
+TRemoved Proc2a(jww::TJwwData& doc, jww::TSweepChoice choice);
 
 // Empties a document together with the picture files its list names.
 void JwwDataFree(jww::TJwwData& doc);
@@ -64,11 +65,11 @@ using TNextName = std::function<platform::TFreeName(const std::filesystem::path&
 // source's version and never over an existing file; with `nextName`, a name taken meanwhile
 // makes the same drawing go to the next name instead, a bounded number of times.
 TJobResult RunJob(jww::TJwwData& doc, const std::filesystem::path& src,
-                  const std::filesystem::path& dst, int32_t rg1, int32_t rg2,
+                  const std::filesystem::path& dst, jww::TSweepChoice choice,
                   const TNextName& nextName = {});
 
 // The job without its save: what a sweep of `src` would remove, with nothing written.
-TJobResult DryRunJob(jww::TJwwData& doc, const std::filesystem::path& src, int32_t rg1,
-                     int32_t rg2);
+TJobResult DryRunJob(jww::TJwwData& doc, const std::filesystem::path& src,
+                     jww::TSweepChoice choice);
 
 }  // namespace worker

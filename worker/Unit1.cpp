@@ -84,7 +84,7 @@ void TForm1::FormShow() {
 }
 
 void TForm1::Proc(const std::string& src, const std::string& dst) {
-  Result = RunJob(JWW1, src, dst, rg1, rg2);
+  Result = RunJob(JWW1, src, dst, jww::ChoiceOfSettings(rg1, rg2));
 }
 
 void TForm1::FormClose() {

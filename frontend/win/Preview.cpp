@@ -519,14 +519,14 @@ TImage RenderScene(const scene::TScene& s, const TView& v, int width, int height
 }
 
 void OpenPreviewWindow(HWND owner, const std::string& source, const std::string& result,
-                       int32_t rg1, int32_t rg2) {
+                       scene::TSweepChoice choice) {
   if (!StartGdiplus() || !RegisterClasses()) return;
   HCURSOR was = SetCursor(LoadCursorA(nullptr, IDC_WAIT));
   auto w = std::make_unique<TWindow>();
 
   auto before = std::make_unique<TPane>();
   before->caption = L"変換前（削除される点に印）";
-  scene::TViewLoad loaded = scene::LoadForView(PathOf(source), {rg1, rg2});
+  scene::TViewLoad loaded = scene::LoadForView(PathOf(source), choice);
   before->scene = std::move(loaded.scene);
   before->note = before->scene ? scene::SourceNote(*before->scene)
                                : scene::UnreadableSourceNote(source, loaded.why);

@@ -16,10 +16,10 @@ namespace frontend::win {
 
 // Opens a preview window and returns at once; the window lives on the calling thread's
 // message loop until it is closed or `owner` is destroyed. `source` and `result` are UTF-8
-// paths; `result` empty or unreadable shows the source alone, with a note. rg1 and rg2 are
-// the sweep's two settings as the settings file keeps them (which points, which scope).
+// paths; `result` empty or unreadable shows the source alone, with a note. `choice` is the
+// sweep the result was made with.
 void OpenPreviewWindow(HWND owner, const std::string& source, const std::string& result,
-                       int32_t rg1, int32_t rg2);
+                       scene::TSweepChoice choice);
 
 // Where a pane shows its paper: pixels per paper millimetre and the pixel the paper's centre
 // falls on (y down, as on the screen).

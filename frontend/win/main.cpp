@@ -27,8 +27,8 @@ int main(int argc, char** argv) {
       frontend::win::TForm1 form(self, std::move(args));
       // A double click on a log entry opens the preview of its source beside its result.
       form.OpenLogEntry = [&form](const frontend::TLogEntry& entry) {
-        frontend::win::OpenPreviewWindow(form.Handle(), entry.source, entry.destination, entry.rg1,
-                                         entry.rg2);
+        frontend::win::OpenPreviewWindow(form.Handle(), entry.source, entry.destination,
+                                         entry.choice);
       };
       if (form.Show(SW_SHOWDEFAULT)) status = form.Run();
     }

@@ -216,7 +216,7 @@ std::string CheckDeletion(TJwwData& doc, int32_t rg1, int32_t rg2) {
   };
   std::vector<TKinds> before, after;
   tally(before);
-  const worker::TRemoved removed = worker::Proc2a(doc, rg1, rg2);
+  const worker::TRemoved removed = worker::Proc2a(doc, jww::ChoiceOfSettings(rg1, rg2));
   tally(after);
   int64_t gone = 0;
   for (size_t i = 0; i < before.size(); ++i) {
@@ -242,7 +242,7 @@ std::string JobAgrees(const fs::path& src, int32_t rg1, int32_t rg2, const fs::p
   TDoc job(work);
   job.doc.KeepRecordBytes = true;
   const bool loaded = worker::LoadDrawing(job.doc, src);
-  if (loaded) worker::Proc2a(job.doc, rg1, rg2);
+  if (loaded) worker::Proc2a(job.doc, jww::ChoiceOfSettings(rg1, rg2));
   const bool saved = loaded && job.doc.FileOut(out, job.doc.Enthd.jwVer, TJwwSaveMode::Replace);
   if (decoded.empty()) {
     if (saved) return "the job converts a drawing that a full load or its save refuses";

@@ -13,7 +13,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   QApplication app(argc, argv);
-  frontend::TPreviewWindow w(argv[1], argv[2], 1, 1);
+  frontend::TPreviewWindow w(argv[1], argv[2], {jww::TSweepPoints::All, jww::TSweepScope::Whole});
   w.setAttribute(Qt::WA_DeleteOnClose, false);
   w.show();
   QCoreApplication::processEvents();

@@ -62,7 +62,7 @@ class Jobs {
   std::string Run(const std::string& bytes, int32_t rg1, int32_t rg2, bool& converted) {
     const fs::path src = work_ / "drawing.jww", dst = work_ / "result.jww";
     WriteFile(src, bytes);
-    const worker::TJobResult r = worker::RunJob(doc_, src, dst, rg1, rg2);
+    const worker::TJobResult r = worker::RunJob(doc_, src, dst, jww::ChoiceOfSettings(rg1, rg2));
     converted = r.ok;
     std::string finding;
     if (ReadFile(src) != bytes) finding = "the job changed its source";

@@ -39,7 +39,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   }
   const int rg1 = args.size() > 3 ? std::stoi(args[2]) : 1;
   const int rg2 = args.size() > 3 ? std::stoi(args[3]) : 1;
-  frontend::win::OpenPreviewWindow(nullptr, args[0], args.size() > 1 ? args[1] : "", rg1, rg2);
+  frontend::win::OpenPreviewWindow(nullptr, args[0], args.size() > 1 ? args[1] : "",
+                                   jww::ChoiceOfSettings(rg1, rg2));
   MSG msg;
   while (VisibleWindows() > 0 && GetMessageW(&msg, nullptr, 0, 0) > 0) {
     TranslateMessage(&msg);

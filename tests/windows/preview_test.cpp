@@ -45,7 +45,7 @@ scene::TScene TwoPoints(int rg1, int rg2, bool onOneSpot = false) {
   jww::TJwwData doc = NewDrawing(600);
   jww::Append(doc, Point(-20, 10, true));
   jww::Append(doc, onOneSpot ? Point(-20, 10, false) : Point(30, -15, false));
-  return scene::BuildScene(doc, {rg1, rg2});
+  return scene::BuildScene(doc, jww::ChoiceOfSettings(rg1, rg2));
 }
 
 // Where a removed point's ring is: a real point's outside a temporary one's.
@@ -229,7 +229,8 @@ TEST(WinPreview, RealDrawingsShowEachRemovedPoint) {
     SCOPED_TRACE(f.filename().string());
     jww::TJwwData doc;
     ASSERT_TRUE(doc.FileIn(f)) << doc.FailureText();
-    const scene::TScene s = scene::BuildScene(doc, {1, 1});
+    const scene::TScene s =
+        scene::BuildScene(doc, {jww::TSweepPoints::All, jww::TSweepScope::Whole});
     const TView v = frontend::win::FitView(s, w, h);
     const TImage img = frontend::win::RenderScene(s, v, w, h);
     ASSERT_EQ(img.width, w);
