@@ -39,13 +39,10 @@ struct Tally {
 
 }  // namespace
 
-nlohmann::json DescribeDrawing(const std::filesystem::path& path, std::string& error) {
+TDescription DescribeDrawing(const std::filesystem::path& path) {
   jww::TJwwData doc;
   doc.BindImageExr = true;  // picture names and sizes, without extracting them
-  if (!doc.FileIn(path)) {
-    error = doc.FailureText();
-    return nullptr;
-  }
+  if (!doc.FileIn(path)) return {std::nullopt, doc.LastError};
   const auto& h = doc.Enthd;
   const scene::TPaper paper = scene::PaperOf(h.nZumen);
   nlohmann::json j;
@@ -88,7 +85,7 @@ nlohmann::json DescribeDrawing(const std::filesystem::path& path, std::string& e
   for (const auto& img : doc.BindImage)
     pictures.push_back({{"name", img.Fname}, {"size", img.Fsize}, {"referenced", img.exf}});
   j["pictures"] = pictures;
-  return j;
+  return {std::move(j), {}};
 }
 
 std::string FormatDescription(const nlohmann::json& info) {

@@ -2,18 +2,23 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include <nlohmann/json.hpp>
 
-namespace jww {
-class TJwwData;
-}
+#include "jww/Failure.h"
 
 namespace cli {
 
-// Reads the drawing at `path`; on failure `error` says why and the result is null.
-nlohmann::json DescribeDrawing(const std::filesystem::path& path, std::string& error);
+// What a drawing holds, or why it cannot be read.
+struct TDescription {
+  std::optional<nlohmann::json> info;
+  jww::TFailure failure;
+};
+
+// Reads the drawing at `path`.
+TDescription DescribeDrawing(const std::filesystem::path& path);
 
 // Human-readable form of DescribeDrawing's result.
 std::string FormatDescription(const nlohmann::json& info);

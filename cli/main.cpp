@@ -37,18 +37,18 @@ int Info(const std::vector<std::string>& files, bool json) {
   int status = 0;
   nlohmann::json all = nlohmann::json::array();
   for (const auto& f : files) {
-    std::string error;
-    nlohmann::json d = cli::DescribeDrawing(f, error);
-    if (d.is_null()) {
+    cli::TDescription d = cli::DescribeDrawing(f);
+    if (!d.info) {
+      const std::string error = d.failure.Text();
       std::cerr << f << ": " << error << "\n";
       status = 1;
       if (json) all.push_back({{"file", f}, {"error", error}});
       continue;
     }
     if (json)
-      all.push_back(d);
+      all.push_back(std::move(*d.info));
     else
-      std::cout << cli::FormatDescription(d);
+      std::cout << cli::FormatDescription(*d.info);
   }
   if (json) {
     cli::MakeJsonSafe(all);
@@ -155,9 +155,9 @@ int Run(int argc, char** argv) {
     cli::PreviewOptions po;
     po.choice = previewChoice.Choice();
     po.output = previewOut;
-    std::string error;
-    if (cli::Preview(previewFile, po, error)) return 0;
-    std::cerr << previewFile << ": " << error << "\n";
+    const jww::TFailure failure = cli::Preview(previewFile, po);
+    if (!failure) return 0;
+    std::cerr << previewFile << ": " << failure.Text() << "\n";
     return 1;
   }
   o.choice = sweepChoice.Choice();

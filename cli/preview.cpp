@@ -276,8 +276,9 @@ bool CanRenderRaster() {
   return true;
 }
 
-static bool WriteCairo(const TScene& s, const std::string& title, const std::string& settings,
-                       const std::filesystem::path& outPath, bool pdf, std::string& error) {
+static jww::TFailure WriteCairo(const TScene& s, const std::string& title,
+                                const std::string& settings, const std::filesystem::path& outPath,
+                                bool pdf) {
   const scene::TPixel o = scene::PageOrigin(s), size = scene::PageSize(s);
   cairo_surface_t* surface;
   double unit;  // device units per mm
@@ -307,8 +308,8 @@ static bool WriteCairo(const TScene& s, const std::string& title, const std::str
   if (st == CAIRO_STATUS_SUCCESS) st = cairo_surface_status(surface);
   cairo_surface_destroy(surface);
   if (st != CAIRO_STATUS_SUCCESS)
-    error = "cannot write " + outPath.string() + ": " + cairo_status_to_string(st);
-  return st == CAIRO_STATUS_SUCCESS;
+    return {jww::TJwwErrorKind::Write, outPath.string() + ": " + cairo_status_to_string(st)};
+  return {};
 }
 #else
 bool CanRenderRaster() {
@@ -316,22 +317,18 @@ bool CanRenderRaster() {
 }
 #endif
 
-bool Preview(const std::filesystem::path& file, const PreviewOptions& o, std::string& error) {
+jww::TFailure Preview(const std::filesystem::path& file, const PreviewOptions& o) {
   scene::TViewLoad loaded = scene::LoadForView(file, o.choice);
-  if (!loaded.scene) {
-    error = loaded.why;
-    return false;
-  }
+  if (!loaded.scene) return loaded.failure;
   const scene::TScene& s = *loaded.scene;
   const std::string title = file.filename().string() + " — Dotsweep preview";
   const std::string settings = scene::SettingsText(o.choice);
   const std::string ext = jww::LowerStr(platform::ExtensionOf(o.output));
   if (ext == ".png" || ext == ".pdf") {
 #ifdef DOTSWEEP_HAVE_CAIRO
-    return WriteCairo(s, title, settings, o.output, ext == ".pdf", error);
+    return WriteCairo(s, title, settings, o.output, ext == ".pdf");
 #else
-    error = "this build writes SVG only (no cairo)";
-    return false;
+    return {jww::TJwwErrorKind::Write, "this build writes SVG only (no cairo)"};
 #endif
   }
   std::ostringstream svg;
@@ -339,11 +336,8 @@ bool Preview(const std::filesystem::path& file, const PreviewOptions& o, std::st
   std::ofstream f(o.output, std::ios::binary | std::ios::trunc);
   f << svg.str();
   f.close();
-  if (!f) {
-    error = "cannot write " + o.output.string();
-    return false;
-  }
-  return true;
+  if (!f) return {jww::TJwwErrorKind::Write, o.output.string()};
+  return {};
 }
 
 }  // namespace cli

@@ -24,7 +24,7 @@ void WriteSvg(const scene::TScene& s, const std::string& title, const std::strin
 // Whether PNG and PDF output are built in.
 bool CanRenderRaster();
 
-// Loads `file` and writes its preview; false with `error` set when it could not.
-bool Preview(const std::filesystem::path& file, const PreviewOptions& o, std::string& error);
+// Loads `file` and writes its preview; why not when it could not.
+jww::TFailure Preview(const std::filesystem::path& file, const PreviewOptions& o);
 
 }  // namespace cli

@@ -51,7 +51,7 @@ std::vector<SweepItem> PlanSweep(const std::vector<std::string>& args, const Swe
     platform::TFreeName name =
         platform::UniqueFileName(dst, [&](const fs::path& p) { return given.count(p) > 0; });
     item.destination = std::move(name.path);
-    if (item.destination.empty()) item.result.FailNaming(name);
+    if (item.destination.empty()) item.result.failure = jww::NamingFailure(name.refused);
     if (!item.destination.empty()) given.insert(item.destination);
     items.push_back(std::move(item));
   };
@@ -117,11 +117,10 @@ void RunSweep(std::vector<SweepItem>& items, const SweepOptions& o, std::ostream
         } catch (const std::exception& e) {
           // One drawing that breaks the job must not end the whole run.
           item.result = {};
-          item.result.kind = jww::TJwwErrorKind::Internal;
-          item.result.detail = e.what();
+          item.result.failure = {jww::TJwwErrorKind::Internal, e.what()};
         } catch (...) {
           item.result = {};
-          item.result.kind = jww::TJwwErrorKind::Internal;
+          item.result.failure = {jww::TJwwErrorKind::Internal, {}};
         }
       }
       worker::JwwDataFree(doc);

@@ -69,9 +69,9 @@ std::string WorkerCommandLine(const std::string& appPath, const std::string& cal
          QuoteArgument(src) + " " + QuoteArgument(dst);
 }
 
-std::string OutcomeLine(bool converted, const std::string& reason) {
-  std::string line = std::string(kOutcome) + (converted ? kDone : kFailed);
-  if (!converted && !reason.empty()) line += " (" + reason + ")";
+std::string OutcomeLine(const jww::TFailure& failure) {
+  std::string line = std::string(kOutcome) + (failure ? kFailed : kDone);
+  if (const std::string reason = failure.Text(); !reason.empty()) line += " (" + reason + ")";
   return line;
 }
 
@@ -254,10 +254,9 @@ void TFrontEnd::RunProc() {
     Log(std::string(kArrow) + logged_.back().entry.destination);
     // With no name to write to (every number taken, or a name the file system refuses) the
     // worker is not started, so nothing existing is touched and the batch goes on.
-    std::string reason =
-        dst.empty() ? jww::FailureText(jww::NamingFailure(name.refused), name.refused) : "";
-    const bool converted = !dst.empty() && RunProc1(src, dst, reason);
-    Log(OutcomeLine(converted, reason));
+    const jww::TFailure failure =
+        dst.empty() ? jww::NamingFailure(name.refused) : RunProc1(src, dst);
+    Log(OutcomeLine(failure));
   }
   host_.ShowLog();
 }
@@ -278,23 +277,24 @@ std::string TFrontEnd::WorkerCommandLine(const std::string& src, const std::stri
                                      DayCountText(Now(), host_.DecimalPoint()), src, dst);
 }
 
-bool TFrontEnd::RunProc1(const std::string& src, const std::string& dst, std::string& reason) {
+jww::TFailure TFrontEnd::RunProc1(const std::string& src, const std::string& dst) {
   std::error_code ec;
   platform::Process worker =
       platform::Process::Start(WorkerCommandLine(src, dst), ec, /*captureErrors=*/true);
   if (worker.Started()) host_.WaitForWorker(worker);
   // The destination is the worker's only answer; what it wrote on its standard error says
   // why, when there is no destination.
-  if (platform::FileExists(dst)) return true;
-  if (!worker.Started()) {
-    reason = std::string(kWorkerName) + " does not start: " + ec.message();
-  } else {
-    reason = worker.Errors();
-    while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r')) reason.pop_back();
-    if (const size_t nl = reason.rfind('\n'); nl != std::string::npos)
-      reason.erase(0, nl + 1);  // the last line is the worker's word
-  }
-  return false;
+  if (platform::FileExists(dst)) return {};
+  if (!worker.Started())
+    return {jww::TJwwErrorKind::Launch,
+            std::string(kWorkerName) + " does not start: " + ec.message()};
+  std::string said = worker.Errors();
+  while (!said.empty() && (said.back() == '\n' || said.back() == '\r')) said.pop_back();
+  if (const size_t nl = said.rfind('\n'); nl != std::string::npos)
+    said.erase(0, nl + 1);  // the last line is the worker's word
+  // A worker that ended without a word (killed, crashed) failed all the same.
+  if (said.empty()) return {jww::TJwwErrorKind::Internal, {}};
+  return jww::ReadFailureLine(said);
 }
 
 }  // namespace frontend

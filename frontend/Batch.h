@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "jww/Failure.h"
 #include "jww/PointSweep.h"
 #include "settings/DatFile.h"
 
@@ -49,8 +50,8 @@ std::string WorkerCommandLine(const std::string& appPath, const std::string& cal
                               const std::string& dst);
 
 // The log line after a drawing: "　…… 変換完了", or "　…… 変換失敗" followed by the reason in
-// parentheses when one is known.
-std::string OutcomeLine(bool converted, const std::string& reason);
+// parentheses.
+std::string OutcomeLine(const jww::TFailure& failure);
 
 // One drawing of the last batch as its log shows it: the source, the destination (the name it
 // was to take, when nothing was written), and the sweep the batch made of it.
@@ -156,9 +157,9 @@ class TFrontEnd {
 
   void PickupFile(const std::string& fn);
   void RunProc();
-  // Runs one worker; true when the destination exists afterwards. `reason` receives why not,
-  // as the worker told it, when it did not.
-  bool RunProc1(const std::string& src, const std::string& dst, std::string& reason);
+  // Runs one worker; no failure when the destination exists afterwards, otherwise why not, as
+  // the worker told it.
+  jww::TFailure RunProc1(const std::string& src, const std::string& dst);
   std::string WorkerCommandLine(const std::string& src, const std::string& dst) const;
 
   // True from the start of an intake (or an open file dialog) until its batch has ended.

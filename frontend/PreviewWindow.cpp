@@ -209,7 +209,7 @@ TPreviewWindow::TPreviewWindow(const std::string& source, const std::string& res
     ShowNote(beforeNote, scene::SourceNote(*loaded.scene));
     Before->SetScene(std::move(*loaded.scene));
   } else {
-    ShowNote(beforeNote, scene::UnreadableSourceNote(source, loaded.why));
+    ShowNote(beforeNote, scene::UnreadableSourceNote(source, loaded.failure));
   }
   scene::TViewLoad written = result.empty() ? scene::TViewLoad{} : scene::LoadForView(result, {});
   if (written.scene) {
@@ -217,8 +217,9 @@ TPreviewWindow::TPreviewWindow(const std::string& source, const std::string& res
     After->SetScene(std::move(*written.scene));
   } else {
     std::error_code ec;
-    ShowNote(afterNote, scene::MissingResultNote(
-                            !result.empty() && std::filesystem::exists(result, ec), written.why));
+    ShowNote(afterNote,
+             scene::MissingResultNote(!result.empty() && std::filesystem::exists(result, ec),
+                                      written.failure));
   }
   resize(1200, 560);
 }

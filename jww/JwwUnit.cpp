@@ -124,57 +124,11 @@ void TJwwData::BindImageInit() {
 }
 
 void TJwwData::Fail(const EJwwIOError& e) {
-  LastErrorKind = e.kind();
-  LastErrorDetail = e.detail();
-}
-
-std::string TJwwData::FailureText() const {
-  return jww::FailureText(LastErrorKind, LastErrorDetail);
-}
-
-std::string FailureText(TJwwErrorKind kind, const std::string& detail, TLanguage) {
-  using K = TJwwErrorKind;
-  switch (kind) {
-    case K::None:
-      return "";
-    case K::Header:
-      return "not a JWW drawing";
-    case K::Version:
-      return detail;
-    case K::Open:
-      return "cannot open: " + detail;
-    case K::Truncated:
-      return "the drawing is cut short (" + detail + ")";
-    case K::Format:
-    case K::TooLarge:
-      return "not a readable drawing (" + detail + ")";
-    case K::Exists:
-      return "destination exists";
-    case K::Refused:
-      return detail;
-    case K::Write:
-      return "cannot write: " + detail;
-    case K::Memory:
-      return "out of memory";
-    case K::Read:
-      return "cannot read: " + detail;
-    case K::NoSuchFile:
-      return "no such file";
-    case K::NotJwwName:
-      return "not a .jww file";
-    case K::NoFreeName:
-      return "every numbered name up to ~99999 is taken";
-    case K::PictureLost:
-      return "cannot keep the picture " + detail;
-    case K::Internal:
-      return detail.empty() ? "internal error" : "internal error: " + detail;
-  }
-  return detail;
+  LastError = {e.kind(), e.detail()};
 }
 
 void TJwwData::Succeed() {
-  LastErrorKind = TJwwErrorKind::None;
-  LastErrorDetail.clear();
+  LastError = {};
 }
 
 // ---- Counted texts ----

@@ -121,11 +121,10 @@ class TJwwData {
   // Why the last FileCheck, FileHeaderIn, FileIn or FileOut failed, as a kind and its
   // particulars (the system's message, a version, a count); None and empty after a success.
   // The Boolean results stay the interface; this is for callers that explain.
-  TJwwErrorKind LastErrorKind = TJwwErrorKind::None;
-  std::string LastErrorDetail;
+  TFailure LastError;
   // The same in words for the person running a program: "not a JWW drawing", "version 701
   // is outside 220..700", "destination exists", "cannot write: ...".
-  std::string FailureText() const;
+  std::string FailureText() const { return LastError.Text(); }
 
   TEntJwwHeader Enthd;
   std::vector<TEntJwwLayerGroup> EntLgrp;
@@ -196,27 +195,14 @@ class TJwwData {
   bool Load(const std::filesystem::path& FName, std::vector<TJwwTracePoint>* trace);
   void Fail(const EJwwIOError& e);
   void Succeed();
-  // Runs the body of a public file operation: whatever fails in it ends in LastErrorKind and
-  // LastErrorDetail and a false result, never in an exception to the caller. `otherwise` is
-  // the kind of a failure that is neither the library's own nor a lack of memory.
+  // Runs the body of a public file operation: whatever fails in it ends in LastError and a
+  // false result, never in an exception to the caller. `otherwise` is the kind of a failure
+  // that is neither the library's own nor a lack of memory.
   template <class Body>
   bool Guarded(TJwwErrorKind otherwise, Body&& body);
 
   std::shared_ptr<const TJwwKept> kept_;  // set by a load that kept records
 };
-
-// The failure of a search for a free destination name that found none: `refused` holds the
-// file system's refusal, or nothing when every numbered name is taken.
-inline TJwwErrorKind NamingFailure(const std::string& refused) {
-  return refused.empty() ? TJwwErrorKind::NoFreeName : TJwwErrorKind::Refused;
-}
-
-// The languages failures are told in.
-enum class TLanguage { English };
-
-// A failure of the kind with its particulars, in words for people: the one table of them.
-std::string FailureText(TJwwErrorKind kind, const std::string& detail,
-                        TLanguage language = TLanguage::English);
 
 // How many of the `held` elements of an array a count `n` paired with it covers: n, but none
 // when n is negative and never more than the array holds.

@@ -14,6 +14,8 @@
 #include <type_traits>
 #include <vector>
 
+#include "jww/Failure.h"
+
 namespace platform {
 class File;
 }
@@ -24,30 +26,6 @@ class TJwwIoThread;  // a stream's file operations, one at a time, on a thread o
 
 static_assert(std::endian::native == std::endian::little,
               "the archive streams copy little-endian file numbers straight into memory");
-
-// Why a load, a save or a conversion failed: one list for the library and the programs that
-// convert drawings with it; FailureText gives the words. The first three are Jw_cad's own
-// messages.
-enum class TJwwErrorKind {
-  None,
-  Header,     // "JWW-Header Error": not the signature of a drawing
-  Version,    // "JWW-Version Error": version outside 220..700
-  Truncated,  // "File I/O Error": the file ends where data must follow
-  Format,     // "File I/O Error": data that no drawing holds (an unknown class name)
-  TooLarge,   // a declared count larger than the rest of the file could hold
-  Open,       // the file cannot be opened or created
-  Write,      // a write, flush or rename failed
-  Exists,     // a save that may not replace found the destination taken
-  Refused,    // the file system will not have the destination's name (too long, not allowed)
-  Read,       // the operating system reported a read error
-  Memory,     // allocation failed
-  // A conversion's own, before or after the library's part:
-  NoSuchFile,   // the source is not there
-  NotJwwName,   // the source's name does not end ".jww"
-  NoFreeName,   // every numbered name of the destination is taken
-  PictureLost,  // a picture the drawing holds cannot be kept
-  Internal,     // something no part of the conversion expected
-};
 
 // The input/output error of the library; the public file operations catch it.
 class EJwwIOError : public std::runtime_error {

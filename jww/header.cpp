@@ -277,8 +277,7 @@ struct THeaderReader {
   void Version(int32_t& v) {
     Mark("jwVer");
     s.Get(v);
-    if (v < 220 || v > 700)
-      ThrowIO(TJwwErrorKind::Version, "version " + std::to_string(v) + " is outside 220..700");
+    if (v < 220 || v > 700) ThrowIO(TJwwErrorKind::Version, std::to_string(v));
   }
   void Memo(std::string& t) {
     Mark("strMemo");
@@ -438,8 +437,7 @@ bool TJwwData::FileCheck(const std::filesystem::path& FName) {
     int32_t v = 0;
     std::memcpy(&v, b + 8, sizeof v);
     if (got < sizeof b) ThrowIO(TJwwErrorKind::Truncated, "the file ends inside the header");
-    if (v < 220 || v > 700)
-      ThrowIO(TJwwErrorKind::Version, "version " + std::to_string(v) + " is outside 220..700");
+    if (v < 220 || v > 700) ThrowIO(TJwwErrorKind::Version, std::to_string(v));
     Succeed();
     return true;
   });

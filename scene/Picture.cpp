@@ -256,7 +256,7 @@ TViewLoad LoadForView(const std::filesystem::path& file, const TSweepChoice& cho
   TViewLoad out;
   jww::TJwwData doc;
   if (!doc.FileCheck(file) || !doc.FileIn(file))
-    out.why = doc.FailureText();
+    out.failure = doc.LastError;
   else
     out.scene = BuildScene(doc, choice);
   return out;
@@ -362,15 +362,15 @@ TNote SourceNote(const TScene& s) {
   return note;
 }
 
-TNote UnreadableSourceNote(const std::string& path, const std::string& why) {
+TNote UnreadableSourceNote(const std::string& path, const jww::TFailure& why) {
   TNote note{{{"図面を読めません: " + path}}};
-  if (!why.empty()) note.push_back({{why}});
+  if (why) note.push_back({{why.Text()}});
   return note;
 }
 
-TNote MissingResultNote(bool exists, const std::string& why) {
+TNote MissingResultNote(bool exists, const jww::TFailure& why) {
   if (!exists) return {{{"変換後の図面がありません"}}};
-  return {{{"変換後の図面を読めません: " + why}}};
+  return {{{"変換後の図面を読めません: " + why.Text()}}};
 }
 
 }  // namespace scene

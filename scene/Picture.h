@@ -22,10 +22,10 @@ inline constexpr TRgb kDeskColor{232, 232, 232};
 inline constexpr TRgb kPaperEdgeColor{128, 128, 128};
 inline constexpr TRgb kInkColor{32, 32, 32};
 
-// A drawing loaded for viewing: its scene, or why there is none (a text for the user).
+// A drawing loaded for viewing: its scene, or why there is none.
 struct TViewLoad {
   std::optional<TScene> scene;
-  std::string why;
+  jww::TFailure failure;
 };
 
 // The one way a preview opens a drawing. Nothing is written.
@@ -121,8 +121,8 @@ using TNote = std::vector<std::vector<TNoteRun>>;
 
 // Under the source: the counts and the key. Under the result: its path.
 TNote SourceNote(const TScene& s);
-TNote UnreadableSourceNote(const std::string& path, const std::string& why);
+TNote UnreadableSourceNote(const std::string& path, const jww::TFailure& why);
 // What stands instead of the result: `exists` false when there is none to show.
-TNote MissingResultNote(bool exists, const std::string& why);
+TNote MissingResultNote(bool exists, const jww::TFailure& why);
 
 }  // namespace scene

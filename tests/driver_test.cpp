@@ -73,7 +73,7 @@ TEST(Driver, CutsAfterTheHeaderAndBeforeTheBlocksFail) {
     WriteFile(dir / "cut.jww", bytes.substr(0, keep));
     TJwwData back;
     EXPECT_FALSE(back.FileIn(dir / "cut.jww")) << keep;
-    EXPECT_EQ(back.LastErrorKind, TJwwErrorKind::Truncated) << keep;
+    EXPECT_EQ(back.LastError.kind, TJwwErrorKind::Truncated) << keep;
     EXPECT_EQ(back.Enthd.strMemo, "残る") << "what was read stays";
   }
 }
@@ -123,7 +123,7 @@ TEST(Driver, AbsurdCountsFailWithoutAllocating) {
     TJwwData back;
     back.BindImageExr = true;
     EXPECT_FALSE(back.FileIn(dir / "big.jww")) << c.what;
-    EXPECT_EQ(back.LastErrorKind, TJwwErrorKind::TooLarge) << c.what << ": " << back.FailureText();
+    EXPECT_EQ(back.LastError.kind, TJwwErrorKind::TooLarge) << c.what << ": " << back.FailureText();
   }
 }
 
@@ -202,7 +202,7 @@ TEST(Save, AMissingFolderFailsAndLeavesNothing) {
   ScratchDir dir;
   TJwwData doc = RichDrawing(600);
   EXPECT_FALSE(doc.FileOut(dir / "no" / "such.jww", 600));
-  EXPECT_EQ(doc.LastErrorKind, TJwwErrorKind::Open);
+  EXPECT_EQ(doc.LastError.kind, TJwwErrorKind::Open);
   EXPECT_TRUE(FilesIn(dir.path()).empty());
 }
 
@@ -230,13 +230,13 @@ TEST(Save, NamesAtTheFileSystemsLimitAndPastIt) {
     std::filesystem::remove(dir / atLimit);
     const std::filesystem::path past = dir / (std::string(252, 'a') + ".jww");
     EXPECT_FALSE(doc.FileOut(past, 600, mode));
-    EXPECT_EQ(doc.LastErrorKind, TJwwErrorKind::Refused);
+    EXPECT_EQ(doc.LastError.kind, TJwwErrorKind::Refused);
     EXPECT_EQ(doc.FailureText(), "destination name too long for the file system: " + past.string());
     EXPECT_TRUE(FilesIn(dir.path()).empty());
   }
   std::filesystem::create_directory(dir / "folder.jww");
   EXPECT_FALSE(doc.FileOut(dir / "folder.jww", 600, TJwwSaveMode::NoReplace));
-  EXPECT_EQ(doc.LastErrorKind, TJwwErrorKind::Exists) << "a folder takes the name";
+  EXPECT_EQ(doc.LastError.kind, TJwwErrorKind::Exists) << "a folder takes the name";
 }
 
 #ifndef _WIN32  // file size limits are a POSIX facility
@@ -357,7 +357,7 @@ TEST(KeptRecords, ASourceChangedOnDiskFailsTheSaveAndLeavesNoFile) {
     ASSERT_TRUE(kept.FileIn(dir / "d.jww"));
     WriteFile(dir / "d.jww", changed);
     EXPECT_FALSE(kept.FileOut(dir / "out.jww", 700));
-    EXPECT_EQ(kept.LastErrorKind, TJwwErrorKind::Read) << kept.FailureText();
+    EXPECT_EQ(kept.LastError.kind, TJwwErrorKind::Read) << kept.FailureText();
     EXPECT_EQ(FilesIn(dir.path()), (std::vector<std::string>{"d.jww"}));
   }
 }

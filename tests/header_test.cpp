@@ -327,7 +327,7 @@ TEST(Header, VersionLimits) {
     EXPECT_EQ(ReadHeaderFrom(back, bytes), c.ok) << c.ver;
     EXPECT_EQ(back.FileHeaderIn(path), c.ok) << c.ver;
     if (!c.ok) {
-      EXPECT_EQ(back.LastErrorKind, TJwwErrorKind::Version);
+      EXPECT_EQ(back.LastError.kind, TJwwErrorKind::Version);
       EXPECT_EQ(back.FailureText(), "version " + std::to_string(c.ver) + " is outside 220..700");
     }
   }
@@ -356,14 +356,14 @@ TEST(Header, BadFilesAreRefusedWithoutThrowing) {
     TJwwData doc;
     EXPECT_NO_THROW(EXPECT_EQ(doc.FileCheck(dir / c.name), c.checkPasses) << c.name);
     EXPECT_NO_THROW(EXPECT_FALSE(doc.FileHeaderIn(dir / c.name)) << c.name);
-    EXPECT_EQ(doc.LastErrorKind, c.kind) << c.name;
+    EXPECT_EQ(doc.LastError.kind, c.kind) << c.name;
   }
   TJwwData doc;
   for (auto p : {dir / "missing.jww", dir.path()}) {
     EXPECT_FALSE(doc.FileCheck(p));
-    EXPECT_EQ(doc.LastErrorKind, TJwwErrorKind::Open);
+    EXPECT_EQ(doc.LastError.kind, TJwwErrorKind::Open);
     EXPECT_FALSE(doc.FileHeaderIn(p));
-    EXPECT_EQ(doc.LastErrorKind, TJwwErrorKind::Open);
+    EXPECT_EQ(doc.LastError.kind, TJwwErrorKind::Open);
   }
 }
 
@@ -379,7 +379,7 @@ TEST(Header, FileHeaderInHoldsTheHeaderAndNoEntities) {
   EXPECT_EQ(back.Enthd.strMemo, "図面");
   EXPECT_EQ(back.EntLineN, 0);
   EXPECT_TRUE(back.EntNo.empty());
-  EXPECT_EQ(back.LastErrorKind, TJwwErrorKind::None);
+  EXPECT_EQ(back.LastError.kind, TJwwErrorKind::None);
 }
 
 TEST(Header, TraceNamesEveryField) {

@@ -199,7 +199,7 @@ TEST(Lists, AnUnknownClassNameFailsTheLoad) {
   WriteFile(dir / "p.jww", patched);
   TJwwData doc;
   EXPECT_FALSE(doc.FileIn(dir / "p.jww"));
-  EXPECT_EQ(doc.LastErrorKind, TJwwErrorKind::Format);
+  EXPECT_EQ(doc.LastError.kind, TJwwErrorKind::Format);
   // So does the block-definition class where an entity belongs.
   patched = t.bytes;
   patched.replace(t.className - 2, 10, std::string("\x09\x00", 2) + "CDataList");

@@ -211,7 +211,7 @@ TEST(PictureLoad, GivesTheSceneOrSaysWhyNot) {
   for (const auto& path : {dir / "bad.jww", dir / "none.jww", std::filesystem::path()}) {
     const TViewLoad bad = LoadForView(path, {});
     EXPECT_FALSE(bad.scene);
-    EXPECT_FALSE(bad.why.empty()) << path;
+    EXPECT_TRUE(bad.failure) << path;
   }
 }
 

@@ -155,7 +155,8 @@ TEST(WorkerProgram, FailuresWriteNothing) {
   v701[9] = static_cast<char>(701 >> 8);
   WriteFile(w.work / "v701.jww", v701);
 
-  // Each failure tells its reason on the worker's standard error.
+  // Each failure tells its kind and particulars on the worker's standard error, which the
+  // window reads back into the reason.
   const struct {
     fs::path src, dst;
     std::string reason;
@@ -169,7 +170,7 @@ TEST(WorkerProgram, FailuresWriteNothing) {
       {big, big, "destination exists"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(w.Run(c.src, c.dst), c.reason) << c.src;
+    EXPECT_EQ(jww::ReadFailureLine(w.Run(c.src, c.dst)).Text(), c.reason) << c.src;
     if (c.dst != big) {
       EXPECT_FALSE(fs::exists(c.dst)) << c.src;
     }
@@ -181,6 +182,21 @@ TEST(WorkerProgram, FailuresWriteNothing) {
 #endif
   EXPECT_EQ(FilesIn(w.work), (std::vector<std::string>{"big.jww", "text.jww", "v701.jww"}));
   EXPECT_TRUE(w.Clean());
+}
+
+// The line a worker tells its failure in gives the window back every kind and its particulars;
+// a line from anything else is still a failure, told as it stands.
+TEST(WorkerProgram, AFailureLineReadsBackAsTheFailure) {
+  for (int k = 0; k <= static_cast<int>(jww::TJwwErrorKind::Internal); ++k) {
+    const auto kind = static_cast<jww::TJwwErrorKind>(k);
+    EXPECT_EQ(jww::ReadFailureLine(jww::FailureLine({kind, "a\tb\r\nc"})),
+              (jww::TFailure{kind, "a\tb  c"}))
+        << k;
+  }
+  EXPECT_EQ(jww::ReadFailureLine("Segmentation fault"),
+            (jww::TFailure{jww::TJwwErrorKind::Internal, "Segmentation fault"}));
+  EXPECT_EQ(jww::ReadFailureLine("nonsense\tword"),
+            (jww::TFailure{jww::TJwwErrorKind::Internal, "nonsense\tword"}));
 }
 
 TEST(WorkerProgram, AWorkerKilledWhileSavingLeavesNoDestination) {

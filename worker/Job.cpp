@@ -92,21 +92,19 @@ TJobResult Job(jww::TJwwData& doc, const std::filesystem::path& src,
                const TNextName& nextName) {
   TJobResult r;
   if (!platform::FileExists(src)) {
-    r.kind = jww::TJwwErrorKind::NoSuchFile;
+    r.failure = {jww::TJwwErrorKind::NoSuchFile, {}};
     return r;
   }
   if (!platform::HasJwwExtension(src)) {
-    r.kind = jww::TJwwErrorKind::NotJwwName;
+    r.failure = {jww::TJwwErrorKind::NotJwwName, {}};
     return r;
   }
   if (!LoadDrawing(doc, src)) {
-    r.kind = doc.LastErrorKind;
-    r.detail = doc.LastErrorDetail;
+    r.failure = doc.LastError;
     return r;
   }
   if (const std::string lost = LostPicture(doc); !lost.empty()) {
-    r.kind = jww::TJwwErrorKind::PictureLost;
-    r.detail = lost;
+    r.failure = {jww::TJwwErrorKind::PictureLost, lost};
     return r;
   }
   r.version = doc.Enthd.jwVer;
@@ -126,12 +124,12 @@ TJobResult Job(jww::TJwwData& doc, const std::filesystem::path& src,
       r.destination = to;
       return r;
     }
-    r.kind = doc.LastErrorKind;
-    r.detail = doc.LastErrorDetail;
-    if (r.kind != jww::TJwwErrorKind::Exists || !nextName || lost == kMaxLostRaces) return r;
+    r.failure = doc.LastError;
+    if (r.failure.kind != jww::TJwwErrorKind::Exists || !nextName || lost == kMaxLostRaces)
+      return r;
     platform::TFreeName other = nextName(to);
     if (other.path.empty()) {
-      r.FailNaming(other);
+      r.failure = jww::NamingFailure(other.refused);
       return r;
     }
     to = std::move(other.path);

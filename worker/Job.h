@@ -36,16 +36,9 @@ bool LoadDrawing(jww::TJwwData& doc, const std::filesystem::path& fn);
 
 struct TJobResult {
   bool ok = false;
-  jww::TJwwErrorKind kind = jww::TJwwErrorKind::None;  // why it failed
-  std::string detail;                                  // and the particulars
+  jww::TFailure failure;  // why it failed
   // Why it failed, in words for people.
-  std::string Reason() const { return jww::FailureText(kind, detail); }
-  // A failure of this kind: from a name search that found none (a refusal or every number
-  // taken).
-  void FailNaming(const platform::TFreeName& name) {
-    kind = jww::NamingFailure(name.refused);
-    detail = name.refused;
-  }
+  std::string Reason() const { return failure.Text(); }
   int32_t version = 0;
   TRemoved removed;
   std::filesystem::path destination;  // what the save wrote, on success

@@ -58,26 +58,28 @@ void TForm1::JwInit() {
 }
 
 void TForm1::FormShow() {
+  using jww::TJwwErrorKind;
   if (args_.size() != 4) {
-    FailureReason = "expected 4 arguments, got " + std::to_string(args_.size());
+    Failure = {TJwwErrorKind::Launch, "expected 4 arguments, got " + std::to_string(args_.size())};
   } else {
-    // Every check is made and logged; the reason is the first that failed.
-    auto check = [&](int n, bool ok, const std::string& why) {
+    // Every check is made and logged; the failure is the first that failed.
+    auto check = [&](int n, bool ok, jww::TFailure why) {
       Memo1.push_back("CHECK" + std::to_string(n) + (ok ? ":OK" : ":NG"));
-      if (!ok && FailureReason.empty()) FailureReason = why;
+      if (!ok && !Failure) Failure = std::move(why);
       return ok;
     };
     bool all = true;
     all &= check(1, platform::FileExists(AppPath + kSettingsName),
-                 std::string("no settings file ") + kSettingsName);
-    all &= check(2, args_[0] == jww::UpperStr("Dotsweep"), "caller " + args_[0] + " is unknown");
-    all &= check(3, Now() >= TextToFloat(args_[1]), "launch time " + args_[1] + " is ahead");
-    all &= check(4, platform::FileExists(args_[2]), "no such file");
-    all &= check(5, !platform::FileExists(args_[3]),
-                 jww::FailureText(jww::TJwwErrorKind::Exists, args_[3]));
+                 {TJwwErrorKind::Launch, std::string("no settings file ") + kSettingsName});
+    all &= check(2, args_[0] == jww::UpperStr("Dotsweep"),
+                 {TJwwErrorKind::Launch, "caller " + args_[0] + " is unknown"});
+    all &= check(3, Now() >= TextToFloat(args_[1]),
+                 {TJwwErrorKind::Launch, "launch time " + args_[1] + " is ahead"});
+    all &= check(4, platform::FileExists(args_[2]), {TJwwErrorKind::NoSuchFile, {}});
+    all &= check(5, !platform::FileExists(args_[3]), {TJwwErrorKind::Exists, args_[3]});
     if (all) {
       Proc(args_[2], args_[3]);
-      if (!Result->ok) FailureReason = Result->Reason();
+      Failure = Result->failure;
     }
   }
   // The window closes itself here in every case; the program then ends.

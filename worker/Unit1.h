@@ -48,9 +48,9 @@ class TForm1 {
 
   // What the job did, for callers that want more than the destination's existence.
   std::optional<TJobResult> Result;
-  // Why no destination was written, in words for people; empty after a success. The program
-  // tells it on its standard error, where the window reads it.
-  std::string FailureReason;
+  // Why no destination was written; no failure after a success. The program tells it on its
+  // standard error, where the window reads it.
+  jww::TFailure Failure;
 
  private:
   std::string programPath_;

@@ -1,7 +1,7 @@
 // DotsweepSub: converts one drawing per run, as the window Dotsweep starts it:
 //   DotsweepSub DOTSWEEP <launch time> <source.jww> <destination.jww>
 // Success is the destination's existence; the exit status also says it (0 written, 1 not),
-// and a failure's reason is one line on standard error.
+// and a failure is one line on standard error: the kind's name, a tab, its particulars.
 #include <cstdio>
 
 #include "platform/guard.h"
@@ -19,13 +19,10 @@ int main(int argc, char** argv) {
     form.FormCreate();
     form.FormShow();
     form.FormClose();
-    if (!form.FailureReason.empty()) {
-      // One line, whatever the reason holds, and short enough for any reader.
-      std::string line = form.FailureReason.substr(0, 1000);
-      for (char& c : line)
-        if (c == '\n' || c == '\r') c = ' ';
-      std::fprintf(stderr, "%s\n", line.c_str());
-    }
+    // One line, short enough for any reader, that the window reads back and tells in its own
+    // words.
+    if (form.Failure)
+      std::fprintf(stderr, "%s\n", jww::FailureLine(form.Failure).substr(0, 1000).c_str());
     return form.Result && form.Result->ok ? 0 : 1;
   });
 }

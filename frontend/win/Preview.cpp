@@ -529,7 +529,7 @@ void OpenPreviewWindow(HWND owner, const std::string& source, const std::string&
   scene::TViewLoad loaded = scene::LoadForView(PathOf(source), choice);
   before->scene = std::move(loaded.scene);
   before->note = before->scene ? scene::SourceNote(*before->scene)
-                               : scene::UnreadableSourceNote(source, loaded.why);
+                               : scene::UnreadableSourceNote(source, loaded.failure);
 
   auto after = std::make_unique<TPane>();
   after->caption = L"変換後";
@@ -544,7 +544,7 @@ void OpenPreviewWindow(HWND owner, const std::string& source, const std::string&
     // The source alone; the note says why the result is not beside it.
     std::error_code ec;
     const bool exists = !result.empty() && std::filesystem::exists(PathOf(result), ec);
-    for (auto& line : scene::MissingResultNote(exists, written.why))
+    for (auto& line : scene::MissingResultNote(exists, written.failure))
       w->panes.front()->note.push_back(std::move(line));
   }
 

@@ -64,9 +64,9 @@ int main(int argc, char** argv) {
   const double wall0 = WallSeconds();
   if (batch)
     fetest::Drop(form, drawings);
-  else if (std::string reason;
-           !form.RunProc1(drawings[0].string(), (out / "plan0.jww").string(), reason))
-    std::fprintf(stderr, "the worker failed: %s\n", reason.c_str());
+  else if (const jww::TFailure failure =
+               form.RunProc1(drawings[0].string(), (out / "plan0.jww").string()))
+    std::fprintf(stderr, "the worker failed: %s\n", failure.Text().c_str());
   const double wall = WallSeconds() - wall0;
   const double cpu = CpuSeconds(RUSAGE_SELF) - cpu0;
   const double workers = CpuSeconds(RUSAGE_CHILDREN) - workers0;

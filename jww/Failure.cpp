@@ -1,0 +1,94 @@
+#include "jww/Failure.h"
+
+#include <array>
+#include <utility>
+
+namespace jww {
+
+std::string FailureText(TJwwErrorKind kind, const std::string& detail, TLanguage) {
+  using K = TJwwErrorKind;
+  switch (kind) {
+    case K::None:
+      return "";
+    case K::Header:
+      return "not a JWW drawing";
+    case K::Version:
+      return "version " + detail + " is outside 220..700";
+    case K::Open:
+      return "cannot open: " + detail;
+    case K::Truncated:
+      return "the drawing is cut short (" + detail + ")";
+    case K::Format:
+    case K::TooLarge:
+      return "not a readable drawing (" + detail + ")";
+    case K::Exists:
+      return "destination exists";
+    case K::Refused:
+      return detail;
+    case K::Write:
+      return "cannot write: " + detail;
+    case K::Memory:
+      return "out of memory";
+    case K::Read:
+      return "cannot read: " + detail;
+    case K::NoSuchFile:
+      return "no such file";
+    case K::NotJwwName:
+      return "not a .jww file";
+    case K::NoFreeName:
+      return "every numbered name up to ~99999 is taken";
+    case K::PictureLost:
+      return "cannot keep the picture " + detail;
+    case K::Launch:
+      return detail;
+    case K::Internal:
+      return detail.empty() ? "internal error" : "internal error: " + detail;
+  }
+  return detail;
+}
+
+namespace {
+
+// The kinds by the names a failure line gives them, which other programs read: never renamed.
+constexpr std::array<std::pair<TJwwErrorKind, std::string_view>, 18> kKindNames{{
+    {TJwwErrorKind::None, "none"},
+    {TJwwErrorKind::Header, "header"},
+    {TJwwErrorKind::Version, "version"},
+    {TJwwErrorKind::Truncated, "truncated"},
+    {TJwwErrorKind::Format, "format"},
+    {TJwwErrorKind::TooLarge, "too-large"},
+    {TJwwErrorKind::Open, "open"},
+    {TJwwErrorKind::Write, "write"},
+    {TJwwErrorKind::Exists, "exists"},
+    {TJwwErrorKind::Refused, "refused"},
+    {TJwwErrorKind::Read, "read"},
+    {TJwwErrorKind::Memory, "memory"},
+    {TJwwErrorKind::NoSuchFile, "no-such-file"},
+    {TJwwErrorKind::NotJwwName, "not-jww-name"},
+    {TJwwErrorKind::NoFreeName, "no-free-name"},
+    {TJwwErrorKind::PictureLost, "picture-lost"},
+    {TJwwErrorKind::Launch, "launch"},
+    {TJwwErrorKind::Internal, "internal"},
+}};
+
+}  // namespace
+
+std::string FailureLine(const TFailure& failure) {
+  std::string_view name = "internal";
+  for (const auto& [kind, n] : kKindNames)
+    if (kind == failure.kind) name = n;
+  std::string line(name);
+  line += '\t';
+  for (char c : failure.detail) line += c == '\n' || c == '\r' ? ' ' : c;
+  return line;
+}
+
+TFailure ReadFailureLine(std::string_view line) {
+  const size_t tab = line.find('\t');
+  if (tab != std::string_view::npos)
+    for (const auto& [kind, name] : kKindNames)
+      if (name == line.substr(0, tab)) return {kind, std::string(line.substr(tab + 1))};
+  return {TJwwErrorKind::Internal, std::string(line)};
+}
+
+}  // namespace jww
