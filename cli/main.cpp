@@ -74,9 +74,9 @@ nlohmann::json ItemJson(const cli::SweepItem& item) {
 }
 
 int Sweep(const std::vector<std::string>& inputs, cli::SweepOptions& o) {
-  std::vector<std::string> errors;
+  std::vector<cli::TArgumentError> errors;
   std::vector<cli::SweepItem> items = cli::PlanSweep(inputs, o, errors);
-  for (const auto& e : errors) std::cerr << e << "\n";
+  for (const auto& e : errors) std::cerr << e.argument << ": " << e.failure.Text() << "\n";
   o.progress = o.progress && items.size() > 1 && platform::IsTerminal(stderr);
   cli::RunSweep(items, o, o.progress ? &std::cerr : nullptr);
   bool allOk = errors.empty();

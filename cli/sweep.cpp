@@ -18,7 +18,7 @@ namespace {
 // The .jww files of a folder, and with `recursive` of its subfolders, sorted so that runs
 // name their outputs alike. A folder that cannot be read is an error, never an empty one.
 void DrawingsIn(const fs::path& dir, bool recursive, std::vector<fs::path>& found,
-                std::vector<std::string>& errors) {
+                std::vector<TArgumentError>& errors) {
   std::error_code ec;
   std::vector<fs::path> folders;
   fs::directory_iterator it(dir, ec);
@@ -29,14 +29,14 @@ void DrawingsIn(const fs::path& dir, bool recursive, std::vector<fs::path>& foun
     else if (it->is_regular_file(ignored) && platform::HasJwwExtension(it->path()))
       found.push_back(it->path());
   }
-  if (ec) errors.push_back(dir.string() + ": cannot read the folder: " + ec.message());
+  if (ec) errors.push_back({dir.string(), {jww::TJwwErrorKind::Read, ec.message()}});
   for (const fs::path& sub : folders) DrawingsIn(sub, recursive, found, errors);
 }
 
 }  // namespace
 
 std::vector<SweepItem> PlanSweep(const std::vector<std::string>& args, const SweepOptions& o,
-                                 std::vector<std::string>& errors) {
+                                 std::vector<TArgumentError>& errors) {
   std::vector<SweepItem> items;
   std::set<fs::path> given;  // destinations handed out in this run
   auto add = [&](const fs::path& src, const fs::path& relative) {
@@ -67,9 +67,9 @@ std::vector<SweepItem> PlanSweep(const std::vector<std::string>& args, const Swe
     } else if (fs::exists(status)) {
       add(p, p.filename());
     } else if (status.type() == fs::file_type::not_found) {
-      errors.push_back(a + ": no such file or folder");
+      errors.push_back({a, {jww::TJwwErrorKind::NoSuchFile, {}}});
     } else {
-      errors.push_back(a + ": cannot read: " + ec.message());
+      errors.push_back({a, {jww::TJwwErrorKind::Read, ec.message()}});
     }
   }
   return items;

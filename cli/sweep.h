@@ -30,13 +30,19 @@ struct SweepItem {
   worker::TJobResult result;
 };
 
+// An argument that names no drawing or folder of drawings, or a folder that cannot be read.
+struct TArgumentError {
+  std::string argument;
+  jww::TFailure failure;
+};
+
 // The drawings named by the arguments: files as they are, folders by their .jww files
 // (any letter case), recursively with `recursive`. Destinations are the first free names
 // in the output folder (subfolders of a folder argument kept) or beside the source; names
 // given out earlier in the same run count as taken. `errors` receives arguments that name
 // nothing.
 std::vector<SweepItem> PlanSweep(const std::vector<std::string>& args, const SweepOptions& o,
-                                 std::vector<std::string>& errors);
+                                 std::vector<TArgumentError>& errors);
 
 // Converts every item, `o.jobs` at a time, each job with its own document and working folder.
 void RunSweep(std::vector<SweepItem>& items, const SweepOptions& o, std::ostream* progress);
