@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <QtTest>
 
+#include "frontend/PreviewWindow.h"
 #include "tests/frontend/fixture.h"
 
 using namespace fetest;
@@ -120,6 +121,31 @@ class BatchTest : public QObject {
     QCOMPARE(testsupport::ReadFile(src), before);
     QCOMPARE(PointCount(src), 2);
     QCOMPARE(PointCount(in.dir / "a/plan~1.jww"), 0);
+  }
+
+  // A log entry opens the preview of the sweep its batch made, not of the choice shown now.
+  void previewOfALogEntryShowsTheBatchsSweep() {
+    TInstalled in;
+    const fs::path src = in.Folder("a") / "plan.jww";
+    WriteDrawing(src);  // a temporary and a real point
+    auto form = in.Window();
+    form->RadioButton3->setChecked(true);
+    form->RadioGroup1->SetItemIndex(0);  // temporary points only
+    form->RadioGroup2->SetItemIndex(1);  // the whole drawing
+    form->FormShow();
+    Drop(*form, {src});
+    QCOMPARE(PointCount(in.dir / "a/plan~1.jww"), 1);
+    form->RadioGroup1->SetItemIndex(1);  // now real and temporary points
+    emit form->ListBox1->itemDoubleClicked(form->ListBox1->item(2));
+    frontend::TPreviewWindow* preview = nullptr;
+    for (QObject* child : form->children())  // the window has no meta-object of its own
+      if (auto* p = dynamic_cast<frontend::TPreviewWindow*>(child)) preview = p;
+    QVERIFY(preview);
+    const scene::TScene& marked = preview->Before->Scene();
+    QCOMPARE(marked.removedTemporary, 1);
+    QCOMPARE(marked.removedReal, 0);
+    QCOMPARE(preview->After->Scene().keptReal, 1);
+    delete preview;
   }
 
   void destinations_data() {
