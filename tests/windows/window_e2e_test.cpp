@@ -200,8 +200,8 @@ bool HandleMessages() {
 }
 
 // The window in this process: a drop of a drawing whose path is longer than any fixed buffer
-// of 512 characters, with a file and a folder that are no drawings; then a double click on
-// the log.
+// of 512 characters, with a file and a folder that are no drawings; then the choice changed
+// and a double click on the log.
 TEST(Window, ADropTakesEveryPathWholeAndTheLogOpensItsEntries) {
   if (!CanShowWindows()) GTEST_SKIP() << "no display for wine's windows";
   TInstalledWorker in;
@@ -229,9 +229,16 @@ TEST(Window, ADropTakesEveryPathWholeAndTheLogOpensItsEntries) {
                                                            "\u3000…… 変換完了"}));
   EXPECT_TRUE(fs::exists(result));
 
-  // A double click on any row of the entry hands its drawing to the window's hook.
+  // A double click on any row of the entry hands its drawing and the batch's sweep to the
+  // window's hook, whatever the choice shown now.
+  HWND temporaryOnly = ::FindWindowExW(form.RadioGroup1, nullptr, L"Button", L"仮点だけ削除");
+  ASSERT_NE(temporaryOnly, nullptr);
+  ::SendMessageW(temporaryOnly, BM_CLICK, 0, 0);
+  ASSERT_TRUE(HandleMessages());
+  ASSERT_EQ(form.Settings().rg1, 0);
   std::vector<std::pair<std::string, std::string>> opened;
   form.OpenLogEntry = [&](const frontend::TLogEntry& e) {
+    EXPECT_EQ(e.choice, (jww::TSweepChoice{jww::TSweepPoints::All, jww::TSweepScope::Whole}));
     opened.emplace_back(e.source, e.destination);
   };
   for (int row : {2, 0}) {
