@@ -399,7 +399,7 @@ THeaderImage HeaderForWrite(const TJwwData& d, int32_t Ver) {
 
 bool TJwwData::ReadHeader(TJwwIn& s) {
   SizeTables(*this);
-  return Guarded(TJwwErrorKind::Read, [&] {
+  return Guarded(*this, TJwwErrorKind::Read, [&] {
     THeaderReader io{*this, s};
     WalkHeader(io, *this);
     return true;
@@ -426,7 +426,7 @@ bool TraceHeader(TJwwIn& s, std::vector<THeaderField>& fields) {
 }
 
 bool TJwwData::FileCheck(const std::filesystem::path& FName) {
-  return Guarded(TJwwErrorKind::Read, [&] {
+  return Guarded(*this, TJwwErrorKind::Read, [&] {
     std::error_code ec;
     platform::File f = platform::File::OpenRead(FName, ec);
     if (!f.IsOpen()) ThrowIO(TJwwErrorKind::Open, ec.message());
@@ -440,20 +440,20 @@ bool TJwwData::FileCheck(const std::filesystem::path& FName) {
     if (got < sizeof b) ThrowIO(TJwwErrorKind::Truncated, "the file ends inside the header");
     if (v < 220 || v > 700)
       ThrowIO(TJwwErrorKind::Version, "version " + std::to_string(v) + " is outside 220..700");
-    Succeed();
+    Succeed(*this);
     return true;
   });
 }
 
 bool TJwwData::FileHeaderIn(const std::filesystem::path& FName) {
   DataInit();
-  return Guarded(TJwwErrorKind::Read, [&] {
+  return Guarded(*this, TJwwErrorKind::Read, [&] {
     std::error_code ec;
     platform::File f = platform::File::OpenRead(FName, ec);
     if (!f.IsOpen()) ThrowIO(TJwwErrorKind::Open, ec.message());
     TJwwIn s(f);
     if (!ReadHeader(s)) return false;
-    Succeed();
+    Succeed(*this);
     return true;
   });
 }
