@@ -323,14 +323,8 @@ TEST(KeptDrawing, SavesAndDecodesAsAWholeLoad) {
     }
     TJwwData whole;
     ASSERT_TRUE(kept.Decode(whole)) << whole.FailureText();
+    ExpectSameEntities(whole, decoded);
     EXPECT_EQ(whole.Enthd.n1, decoded.Enthd.n1);
-    EXPECT_EQ(whole.EntNo, decoded.EntNo);
-    EXPECT_EQ(whole.EntLine, decoded.EntLine);
-    EXPECT_EQ(whole.EntEnko, decoded.EntEnko);
-    EXPECT_EQ(whole.EntTen, decoded.EntTen);
-    EXPECT_EQ(whole.EntMoji, decoded.EntMoji);
-    EXPECT_EQ(whole.EntSunpo, decoded.EntSunpo);
-    EXPECT_EQ(whole.EntSolid, decoded.EntSolid);
     EXPECT_EQ(whole.EntBlock, decoded.EntBlock);
     EXPECT_EQ(std::tie(whole.EntLineN, whole.EntEnkoN, whole.EntTenN, whole.EntMojiN,
                        whole.EntSunpoN, whole.EntSolidN, whole.EntBlockN),
