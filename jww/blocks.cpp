@@ -213,7 +213,7 @@ void ReadBlockDefs(TJwwData& doc, TJwwIn& s, TJwwKept* keep) {
 }
 
 void WriteBlockDefs(TJwwData& doc, TJwwOut& s, int32_t Ver, const TBlockNumbers& numbers,
-                    TKeptReader* kept, const TJwwKept* full) {
+                    TKeptReader* reader, const TJwwKept* kept) {
   const auto defs = BlockDefs(doc);
   // The count is that of the definitions written, whatever EntBlockNum says.
   uint32_t used = 0;
@@ -227,8 +227,8 @@ void WriteBlockDefs(TJwwData& doc, TJwwOut& s, int32_t Ver, const TBlockNumbers&
     WritePart(s, Ver, convertDown, kDefPart, d, &numbers);
     doc.WriteCleanStr(s, d.strName);
     // A definition made after the load has no order of its own in the file.
-    const TKeptList* order = full && k < full->defs.size() ? &full->defs[k] : nullptr;
-    WriteList(doc, s, Ver, DefList(d), true, numbers, kept, order);
+    const TKeptList* order = kept && k < kept->defs.size() ? &kept->defs[k] : nullptr;
+    WriteList(doc, s, Ver, DefList(d), true, numbers, reader, order);
   }
 }
 

@@ -263,8 +263,10 @@ class TDefIndex {
 };
 
 void ReadBlockDefs(TJwwData& doc, TJwwIn& s, TJwwKept* keep = nullptr);
+// With `kept`, each definition the load read is written in its full order, `reader` reading
+// back the records left in the file.
 void WriteBlockDefs(TJwwData& doc, TJwwOut& s, int32_t Ver, const TBlockNumbers& numbers,
-                    TKeptReader* kept = nullptr, const TJwwKept* full = nullptr);
+                    TKeptReader* reader = nullptr, const TJwwKept* kept = nullptr);
 
 // Marks the definitions the drawing's inserts reach (ref_flag) and numbers them (ref_no,
 // EntBlockNum): the inserts of the document's lists and, with `kept`, those left in the file.
