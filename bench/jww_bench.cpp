@@ -66,16 +66,13 @@ void BM_FileOut(benchmark::State& state) {
 
 void BM_Job(benchmark::State& state) {
   Fixture& f = For(static_cast<size_t>(state.range(0)));
-  jww::SetDefaultPenStyle(1);
-  jww::SetDefaultPenColor(1);
   worker::TWorkFolder pictures = worker::TWorkFolder::Private();
   const fs::path out = f.file.string() + ".job.jww";
   for (auto _ : state) {
     std::error_code ec;
     fs::remove(out, ec);
-    jww::TJwwData doc;
-    doc.BindImageFolder = pictures.Path();
-    doc.BindImageExp = doc.BindImageExr = true;
+    jww::TKeptDrawing doc;
+    worker::SetUpJobDocument(doc, [&pictures] { return pictures.Path(); });
     benchmark::DoNotOptimize(
         worker::RunJob(doc, f.file, out, {jww::TSweepPoints::All, jww::TSweepScope::Whole}).ok);
   }

@@ -95,10 +95,10 @@ void RunSweep(std::vector<SweepItem>& items, const SweepOptions& o, std::ostream
   auto work = [&] {
     // Each worker thread has its document and its own picture folder.
     worker::TWorkFolder folder = worker::TWorkFolder::Private();
-    jww::TJwwData doc;
+    jww::TKeptDrawing doc;
     worker::SetUpJobDocument(doc, [&folder] { return folder.Path(); });
     // A dry run unpacks no picture: it writes nothing, not even in its working folder.
-    if (o.dryRun) doc.BindImageExp = doc.BindImageExr = false;
+    if (o.dryRun) doc.Doc.BindImageExp = doc.Doc.BindImageExr = false;
     for (size_t i = next++; i < items.size(); i = next++) {
       SweepItem& item = items[i];
       // An item the plan found no name for keeps the plan's reason.

@@ -90,7 +90,6 @@ void TJwwData::DataInit() {
   FontNameN = 0;
   FontNames.clear();
   StrForm = TJwwTextForm::CodePage;
-  kept_.reset();  // closes the file kept records were in
 }
 
 void TJwwData::DataFree() {
@@ -123,12 +122,12 @@ void TJwwData::BindImageInit() {
   BindImageN = 0;
 }
 
-void TJwwData::Fail(const EJwwIOError& e) {
-  LastError = {e.kind(), e.detail()};
+void Fail(TJwwData& doc, const EJwwIOError& e) {
+  doc.LastError = {e.kind(), e.detail()};
 }
 
-void TJwwData::Succeed() {
-  LastError = {};
+void Succeed(TJwwData& doc) {
+  doc.LastError = {};
 }
 
 // ---- Counted texts ----
@@ -167,6 +166,10 @@ void WriteEscapedLength(TJwwOut& s, uint64_t n) {
 }  // namespace
 
 std::string TJwwData::ReadStr(TJwwIn& s) {
+  return ReadText(s, StrForm);
+}
+
+std::string ReadText(TJwwIn& s, TJwwTextForm& form) {
   bool unicode = false;
   const uint64_t n = ReadEscapedLength(
       [&](auto v) {
@@ -175,7 +178,7 @@ std::string TJwwData::ReadStr(TJwwIn& s) {
       },
       unicode);
   if (unicode) {
-    StrForm = TJwwTextForm::Unicode;
+    form = TJwwTextForm::Unicode;
     // A length can claim more than the file holds; only what is there can arrive.
     uint64_t bytes = std::min<uint64_t>(n * 2, s.Remaining());
     std::u16string units(static_cast<size_t>(bytes / 2), u'\0');
@@ -213,7 +216,11 @@ bool CaptureStr(TJwwIn& s, std::string& raw) {
 }
 
 std::string TJwwData::ReadName(TJwwIn& s) {
-  std::string text = ReadStr(s);
+  return ReadNameText(s, StrForm);
+}
+
+std::string ReadNameText(TJwwIn& s, TJwwTextForm& form) {
+  std::string text = ReadText(s, form);
   if (std::none_of(text.begin(), text.end(),
                    [](char c) { return static_cast<unsigned char>(c) < 0x20; }))
     return text;

@@ -41,8 +41,6 @@ inline constexpr int kLgrpCount = 16, kLayCount = 256, kColCount = 10, kLtp1Coun
                      kLtp2Count = 5, kLtp3Count = 4, kColSCount = 257, kLtpSCount = 33,
                      kMojCount = 10;
 
-struct TJwwKept;  // where a load left the records it kept as file bytes
-
 // How FileOut treats a file already at the destination.
 enum class TJwwSaveMode {
   Replace,    // replace it, but only once the new drawing is complete
@@ -162,15 +160,6 @@ class TJwwData {
   bool KeepBlockTree = true;
   int32_t EntBlockNum = 0;
 
-  // Whether loads may leave lines, arcs, texts, dimensions, solids and inserts in the file
-  // instead of decoding them into the document: FileOut then writes each of them straight from
-  // the file, which stays open until the next load or DataFree, and MakeBlockTree reads the
-  // inserts from there. Their order entries carry kKeptEntry on top of the kind, and their
-  // arrays and counts stay empty; points and block definitions are decoded as always. For
-  // programs that only convert drawings, which read the points and save: most of a large
-  // drawing's load is otherwise the first touch of the memory its records take.
-  bool KeepRecordBytes = false;
-
   std::string BindImageFolder;
   // When set, asked for the folder the first time a load has a picture to extract and
   // BindImageFolder is empty; what it returns becomes BindImageFolder. Most drawings carry
@@ -188,20 +177,6 @@ class TJwwData {
   // The form of the counted texts of the file last read; the writer uses it for every
   // text. A new document uses the code page form.
   TJwwTextForm StrForm = TJwwTextForm::CodePage;
-
- private:
-  friend const TJwwKept* KeptOf(const TJwwData& doc);
-  friend void SetKept(TJwwData& doc, std::shared_ptr<const TJwwKept> kept);
-  bool Load(const std::filesystem::path& FName, std::vector<TJwwTracePoint>* trace);
-  void Fail(const EJwwIOError& e);
-  void Succeed();
-  // Runs the body of a public file operation: whatever fails in it ends in LastError and a
-  // false result, never in an exception to the caller. `otherwise` is the kind of a failure
-  // that is neither the library's own nor a lack of memory.
-  template <class Body>
-  bool Guarded(TJwwErrorKind otherwise, Body&& body);
-
-  std::shared_ptr<const TJwwKept> kept_;  // set by a load that kept records
 };
 
 // How many of the `held` elements of an array a count `n` paired with it covers: n, but none
@@ -217,10 +192,6 @@ inline std::span<TEntJwwNo> OrderInUse(std::vector<TEntJwwNo>& order, int32_t le
 inline std::span<const TEntJwwNo> OrderInUse(const std::vector<TEntJwwNo>& order, int32_t len) {
   return std::span(order).first(CountInUse(len, order.size()));
 }
-
-// Added to the kind of an order entry whose record a load left in the file (KeepRecordBytes):
-// its EntNo is then where the record starts in the file, not an index.
-inline constexpr int32_t kKeptEntry = 0x100;
 
 // Whether an order entry stands for a record: kinds 1..7, not a dropped or unknown entry.
 constexpr bool IsLiveEntry(const TEntJwwNo& e) {

@@ -2,7 +2,6 @@
 // and the numbering of the definitions that are written.
 #include <algorithm>
 #include <cmath>
-#include <optional>
 
 #include "jww/internal.h"
 #include "jww/strutil.h"
@@ -43,29 +42,13 @@ TPlacement PlacementOf(const TEntJwwBlock& b) {
           -s * b.dBairitsuY, s * b.dBairitsuX, c * b.dBairitsuY};
 }
 
-// Calls fn for every live insert of a list, in list order (after a load, array order); the
-// inserts a load kept in the file are read back through `kept`.
+// Calls fn for every live insert of a list, in list order (after a load, array order).
 template <class Fn>
 void ForEachInsert(const std::vector<TEntJwwNo>& order, int32_t len,
-                   const std::vector<TEntJwwBlock>& blocks, TKeptReader* kept, Fn fn) {
-  for (const TEntJwwNo& e : OrderInUse(order, len)) {
+                   const std::vector<TEntJwwBlock>& blocks, Fn fn) {
+  for (const TEntJwwNo& e : OrderInUse(order, len))
     if (e.EntType == kBlock && e.EntNo >= 0 && static_cast<size_t>(e.EntNo) < blocks.size())
       fn(blocks[e.EntNo]);
-    else if (kept && KeptKindOf(e) == kBlock)
-      fn(kept->Insert(e.EntNo));
-  }
-}
-
-// Calls fn with the block number of every live insert of a list, in list order.
-template <class Fn>
-void ForEachInsertNumber(const std::vector<TEntJwwNo>& order, int32_t len,
-                         const std::vector<TEntJwwBlock>& blocks, TKeptReader* kept, Fn fn) {
-  for (const TEntJwwNo& e : OrderInUse(order, len)) {
-    if (e.EntType == kBlock && e.EntNo >= 0 && static_cast<size_t>(e.EntNo) < blocks.size())
-      fn(blocks[e.EntNo].nNumber);
-    else if (kept && KeptKindOf(e) == kBlock)
-      fn(kept->InsertNumber(e.EntNo));
-  }
 }
 
 }  // namespace
@@ -95,101 +78,94 @@ uint32_t TJwwData::ChangeBlockNo(uint32_t n) const {
   return 0;
 }
 
-void TJwwData::MakeBlockTree() {
-  EntBlockTree.clear();
-  EntBlockTreeN = 0;
-  for (auto& d : EntBlockDef) {
+void MarkBlocksInUse(TJwwData& doc, const TJwwKept* kept) {
+  for (auto& d : doc.EntBlockDef) {
     d.ref_flag = false;
     d.ref_no = -1;
   }
-  const TDefIndex defs(*this);
-  std::optional<TKeptReader> kept;
-  if (const TJwwKept* k = KeptOf(*this)) {
-    try {
-      kept.emplace(*this, *k);
-    } catch (const EJwwIOError&) {
-      // The file changed since the load: the save will say so.
-    }
-  }
-  TKeptReader* keptInserts = kept ? &*kept : nullptr;
-
-  // Marking: every definition reachable from a top-level insert, each visited once, so a
-  // definition that inserts itself cannot make the walk endless.
+  const TDefIndex defs(doc);
+  // Every definition reachable from a top-level insert, each visited once, so a definition
+  // that inserts itself cannot make the walk endless.
   std::vector<int32_t> pending;
   auto reach = [&](uint32_t number) {
     const int32_t k = defs.Find(number);
-    if (k >= 0 && !EntBlockDef[k].ref_flag) {
-      EntBlockDef[k].ref_flag = true;
+    if (k >= 0 && !doc.EntBlockDef[k].ref_flag) {
+      doc.EntBlockDef[k].ref_flag = true;
       pending.push_back(k);
     }
   };
-  try {
-    ForEachInsertNumber(EntNo, Enthd.n1, EntBlock, keptInserts, reach);
-    while (!pending.empty()) {
-      const int32_t k = pending.back();
-      pending.pop_back();
-      const TEntJwwBlockDef& d = EntBlockDef[k];
-      ForEachInsertNumber(d.mNo, d.N, d.mBlock, keptInserts, reach);
-    }
-  } catch (const EJwwIOError&) {
-    // A kept insert the file no longer holds: the save will say so.
+  auto reachFrom = [&](const std::vector<TEntJwwNo>& order, int32_t len,
+                       const std::vector<TEntJwwBlock>& blocks, const TKeptList* left) {
+    ForEachInsert(order, len, blocks, [&](const TEntJwwBlock& b) { reach(b.nNumber); });
+    if (left)
+      for (const uint32_t number : left->inserts) reach(number);
+  };
+  reachFrom(doc.EntNo, doc.Enthd.n1, doc.EntBlock, kept ? &kept->top : nullptr);
+  while (!pending.empty()) {
+    const int32_t k = pending.back();
+    pending.pop_back();
+    const TEntJwwBlockDef& d = doc.EntBlockDef[k];
+    const bool inFile = kept && static_cast<size_t>(k) < kept->defs.size();
+    reachFrom(d.mNo, d.N, d.mBlock, inFile ? &kept->defs[k] : nullptr);
   }
-  EntBlockNum = 0;
-  for (auto& d : EntBlockDef)
-    if (d.ref_flag) d.ref_no = EntBlockNum++;
+  doc.EntBlockNum = 0;
+  for (auto& d : doc.EntBlockDef)
+    if (d.ref_flag) d.ref_no = doc.EntBlockNum++;
+}
 
+void TJwwData::MakeBlockTree() {
+  EntBlockTree.clear();
+  EntBlockTreeN = 0;
+  MarkBlocksInUse(*this);
   if (!KeepBlockTree) return;
-  try {
-    // The tree, breadth first. A placement of a definition already among its ancestors is
-    // listed but not expanded again.
-    auto resolve = [&](TEntJwwBlockTree& t) {
-      t.defno = defs.Find(t.no);
-      t.name = t.defno >= 0 ? EntBlockDef[t.defno].strName : std::string();
-    };
-    EntBlockTree.reserve(std::min<size_t>(EntBlock.size(), kMaxTreeEntries));
-    ForEachInsert(EntNo, Enthd.n1, EntBlock, keptInserts, [&](const TEntJwwBlock& b) {
+  const TDefIndex defs(*this);
+  // The tree, breadth first. A placement of a definition already among its ancestors is
+  // listed but not expanded again.
+  auto resolve = [&](TEntJwwBlockTree& t) {
+    t.defno = defs.Find(t.no);
+    t.name = t.defno >= 0 ? EntBlockDef[t.defno].strName : std::string();
+  };
+  EntBlockTree.reserve(std::min<size_t>(EntBlock.size(), kMaxTreeEntries));
+  ForEachInsert(EntNo, Enthd.n1, EntBlock, [&](const TEntJwwBlock& b) {
+    if (EntBlockTree.size() >= kMaxTreeEntries) return;
+    const TPlacement p = PlacementOf(b);
+    TEntJwwBlockTree t;
+    t.att = b.att;
+    t.level = 0;
+    t.parent = -1;
+    t.no = b.nNumber;
+    t.x = p.x, t.y = p.y, t.r1 = p.r1, t.r2 = p.r2, t.r3 = p.r3, t.r4 = p.r4;
+    resolve(t);
+    EntBlockTree.push_back(std::move(t));
+  });
+  auto hasAncestor = [&](size_t k, int32_t defno) {
+    for (int32_t a = EntBlockTree[k].parent; a >= 0; a = EntBlockTree[a].parent)
+      if (EntBlockTree[a].defno == defno) return true;
+    return false;
+  };
+  for (size_t k = 0; k < EntBlockTree.size() && EntBlockTree.size() < kMaxTreeEntries; ++k) {
+    const int32_t defno = EntBlockTree[k].defno;
+    if (defno < 0 || hasAncestor(k, defno)) continue;
+    const TEntJwwBlockDef& d = EntBlockDef[defno];
+    if (d.mBlockN <= 0) continue;
+    const TEntJwwBlockTree parent = EntBlockTree[k];  // the vector grows below
+    ForEachInsert(d.mNo, d.N, d.mBlock, [&](const TEntJwwBlock& b) {
       if (EntBlockTree.size() >= kMaxTreeEntries) return;
-      const TPlacement p = PlacementOf(b);
+      const TPlacement m = PlacementOf(b);
       TEntJwwBlockTree t;
-      t.att = b.att;
-      t.level = 0;
-      t.parent = -1;
+      t.att = d.att;
+      t.level = parent.level + 1;
+      t.parent = static_cast<int32_t>(k);
       t.no = b.nNumber;
-      t.x = p.x, t.y = p.y, t.r1 = p.r1, t.r2 = p.r2, t.r3 = p.r3, t.r4 = p.r4;
+      t.x = parent.x + parent.r1 * m.x + parent.r2 * m.y;
+      t.y = parent.y + parent.r3 * m.x + parent.r4 * m.y;
+      t.r1 = parent.r1 * m.r1 + parent.r2 * m.r3;
+      t.r2 = parent.r1 * m.r2 + parent.r2 * m.r4;
+      t.r3 = parent.r3 * m.r1 + parent.r4 * m.r3;
+      t.r4 = parent.r3 * m.r2 + parent.r4 * m.r4;
       resolve(t);
       EntBlockTree.push_back(std::move(t));
     });
-    auto hasAncestor = [&](size_t k, int32_t defno) {
-      for (int32_t a = EntBlockTree[k].parent; a >= 0; a = EntBlockTree[a].parent)
-        if (EntBlockTree[a].defno == defno) return true;
-      return false;
-    };
-    for (size_t k = 0; k < EntBlockTree.size() && EntBlockTree.size() < kMaxTreeEntries; ++k) {
-      const int32_t defno = EntBlockTree[k].defno;
-      if (defno < 0 || hasAncestor(k, defno)) continue;
-      const TEntJwwBlockDef& d = EntBlockDef[defno];
-      if (d.mBlockN <= 0 && !keptInserts) continue;
-      const TEntJwwBlockTree parent = EntBlockTree[k];  // the vector grows below
-      ForEachInsert(d.mNo, d.N, d.mBlock, keptInserts, [&](const TEntJwwBlock& b) {
-        if (EntBlockTree.size() >= kMaxTreeEntries) return;
-        const TPlacement m = PlacementOf(b);
-        TEntJwwBlockTree t;
-        t.att = d.att;
-        t.level = parent.level + 1;
-        t.parent = static_cast<int32_t>(k);
-        t.no = b.nNumber;
-        t.x = parent.x + parent.r1 * m.x + parent.r2 * m.y;
-        t.y = parent.y + parent.r3 * m.x + parent.r4 * m.y;
-        t.r1 = parent.r1 * m.r1 + parent.r2 * m.r3;
-        t.r2 = parent.r1 * m.r2 + parent.r2 * m.r4;
-        t.r3 = parent.r3 * m.r1 + parent.r4 * m.r3;
-        t.r4 = parent.r3 * m.r2 + parent.r4 * m.r4;
-        resolve(t);
-        EntBlockTree.push_back(std::move(t));
-      });
-    }
-  } catch (const EJwwIOError&) {
-    // A kept insert the file no longer holds: the tree stops there, and the save will fail.
   }
   EntBlockTreeN = static_cast<int32_t>(EntBlockTree.size());
 }
@@ -207,6 +183,7 @@ void ReadBlockDefs(TJwwData& doc, TJwwIn& s, TJwwKept* keep) {
   CheckedCount(s, count, kMinDefinitionBytes, "block definition");
   doc.EntBlockDef.assign(count, TEntJwwBlockDef{});
   doc.Enthd.n2 = doc.EntBlockDefN = static_cast<int32_t>(count);
+  if (keep) keep->defs.resize(count);
 
   const bool wide = doc.Enthd.jwVer >= 351;
   for (uint32_t i = 0; i < count; ++i) {
@@ -228,27 +205,30 @@ void ReadBlockDefs(TJwwData& doc, TJwwIn& s, TJwwKept* keep) {
       ThrowIO(TJwwErrorKind::Truncated, "the file ends inside a block definition");
     const uint32_t members = CheckedCount(s, declared, kMinObjectBytes, "member");
     d.N = static_cast<int32_t>(members);
-    d.mNo.assign(members, TEntJwwNo{});
     ++s.tags.ObjIndex;  // the definition's own number, between its fixed part and members
     ReadList(doc, s, members, DefList(d),
-             s.trace ? "block definition " + std::to_string(i) : std::string(), keep);
+             s.trace ? "block definition " + std::to_string(i) : std::string(), keep,
+             keep ? &keep->defs[i] : nullptr);
   }
 }
 
 void WriteBlockDefs(TJwwData& doc, TJwwOut& s, int32_t Ver, const TBlockNumbers& numbers,
-                    TKeptReader* kept) {
+                    TKeptReader* reader, const TJwwKept* kept) {
   const auto defs = BlockDefs(doc);
   // The count is that of the definitions written, whatever EntBlockNum says.
   uint32_t used = 0;
   for (const TEntJwwBlockDef& d : defs) used += d.ref_flag ? 1 : 0;
   doc.WriteCount(s, used);
   const bool convertDown = ConvertsStylesDown(doc, Ver);
-  for (TEntJwwBlockDef& d : defs) {
+  for (size_t k = 0; k < defs.size(); ++k) {
+    TEntJwwBlockDef& d = defs[k];
     if (!d.ref_flag) continue;
     doc.WriteClassTag(s, Ver, kBlockDef);
     WritePart(s, Ver, convertDown, kDefPart, d, &numbers);
     doc.WriteCleanStr(s, d.strName);
-    WriteList(doc, s, Ver, DefList(d), true, numbers, kept);
+    // A definition made after the load has no order of its own in the file.
+    const TKeptList* order = kept && k < kept->defs.size() ? &kept->defs[k] : nullptr;
+    WriteList(doc, s, Ver, DefList(d), true, numbers, reader, order);
   }
 }
 

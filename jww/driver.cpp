@@ -25,35 +25,43 @@ std::string TempStem(const std::filesystem::path& dest) {
 }  // namespace
 
 bool TJwwData::FileIn(const std::filesystem::path& FName) {
-  return Load(FName, nullptr);
+  const bool read = ReadDrawing(*this, FName, nullptr, nullptr);
+  MakeBlockTree();
+  return read;
 }
 
 bool TJwwData::FileIn(const std::filesystem::path& FName, std::vector<TJwwTracePoint>& trace) {
-  return Load(FName, &trace);
+  const bool read = ReadDrawing(*this, FName, &trace, nullptr);
+  MakeBlockTree();
+  return read;
 }
 
-bool TJwwData::Load(const std::filesystem::path& FName, std::vector<TJwwTracePoint>* trace) {
-  DataInit();
-  bool headerRead = false;
-  const bool result = Guarded(TJwwErrorKind::Read, [&] {
+bool TJwwData::FileOut(const std::filesystem::path& FName, int32_t Ver, TJwwSaveMode mode) {
+  return SaveDrawing(*this, FName, Ver, mode, nullptr);
+}
+
+bool ReadDrawing(TJwwData& doc, const std::filesystem::path& FName,
+                 std::vector<TJwwTracePoint>* trace, std::shared_ptr<TJwwKept>* keep) {
+  doc.DataInit();
+  if (keep) keep->reset();
+  return Guarded(doc, TJwwErrorKind::Read, [&] {
     std::error_code ec;
     auto f = std::make_shared<platform::File>(platform::File::OpenRead(FName, ec));
     if (!f->IsOpen()) ThrowIO(TJwwErrorKind::Open, ec.message());
     TJwwIn s(*f);
     s.trace = trace;
     s.Note("header");
-    if (!ReadHeader(s)) return false;
-    headerRead = true;
-    // Kept records are found by where they start, which an order entry holds in 31 bits.
-    std::shared_ptr<TJwwKept> kept;
-    if (KeepRecordBytes && !trace && s.Size() <= 0x7FFFFFFFu) {
-      kept = std::make_shared<TJwwKept>();
+    if (!doc.ReadHeader(s)) return false;
+    // Records left in the file are found by where they start, which an entry holds in 31 bits.
+    TJwwKept* kept = nullptr;
+    if (keep && s.Size() <= 0x7FFFFFFFu) {
+      *keep = std::make_shared<TJwwKept>();
+      kept = keep->get();
       kept->file = f;
       kept->size = s.Size();
       std::error_code stampError;
       kept->modified = f->Modified(stampError);
-      kept->ver = Enthd.jwVer;
-      SetKept(*this, kept);
+      kept->ver = doc.Enthd.jwVer;
     }
     s.Note("entity count");
 
@@ -66,29 +74,27 @@ bool TJwwData::Load(const std::filesystem::path& FName, std::vector<TJwwTracePoi
     if (count > 0 && count - 1 > s.Remaining() / kMinObjectBytes)
       ThrowIO(TJwwErrorKind::TooLarge, "entity count " + std::to_string(count) +
                                            " is larger than the rest of the file could hold");
-    EntBlockDefN = Enthd.n2 = 0;
-    Enthd.n1 = static_cast<int32_t>(count);
-    EntNo.assign(count, TEntJwwNo{});
+    doc.EntBlockDefN = doc.Enthd.n2 = 0;
+    doc.Enthd.n1 = static_cast<int32_t>(count);
     s.tags = TJwwTagState{};
-    ReadList(*this, s, count, TopList(*this), "entity list", kept.get());
+    ReadList(doc, s, count, TopList(doc), "entity list", kept, kept ? &kept->top : nullptr);
     s.Note("block definitions");
-    ReadBlockDefs(*this, s, kept.get());
+    ReadBlockDefs(doc, s, kept);
     // Any record, text or count of the two lists that the end of the file cut short makes
     // the drawing incomplete: nothing of it is to be written as if it were whole.
     if (s.RanShort()) ThrowIO(TJwwErrorKind::Truncated, "the file ends inside a list");
     s.Note("pictures");
-    ReadImageSection(s);
-    Succeed();
+    doc.ReadImageSection(s);
+    Succeed(doc);
     return true;
   });
-  if (headerRead) MakeBlockTree();
-  return result;
 }
 
-bool TJwwData::FileOut(const std::filesystem::path& FName, int32_t Ver, TJwwSaveMode mode) {
+bool SaveDrawing(TJwwData& doc, const std::filesystem::path& FName, int32_t Ver, TJwwSaveMode mode,
+                 const TJwwKept* kept) {
   namespace fs = std::filesystem;
   const fs::path folder = FName.has_parent_path() ? FName.parent_path() : fs::path(".");
-  return Guarded(TJwwErrorKind::Write, [&] {
+  return Guarded(doc, TJwwErrorKind::Write, [&] {
     std::error_code ec;
     // Only something already there makes the name taken; a name the file system refuses
     // fails at once with its own reason, so no caller takes it for a lost race.
@@ -105,15 +111,16 @@ bool TJwwData::FileOut(const std::filesystem::path& FName, int32_t Ver, TJwwSave
               "cannot create a file in " + folder.string() + ": " + ec.message());
     {
       TJwwOut s(out.file());
-      WriteHeader(s, Ver);
+      doc.WriteHeader(s, Ver);
       s.tags = TJwwTagState{};
-      const TBlockNumbers numbers(*this);
-      std::optional<TKeptReader> kept;
-      if (const TJwwKept* k = KeptOf(*this)) kept.emplace(*this, *k);
-      TKeptReader* keptReader = kept ? &*kept : nullptr;
-      WriteList(*this, s, Ver, TopList(*this), false, numbers, keptReader);
-      WriteBlockDefs(*this, s, Ver, numbers, keptReader);
-      WriteImageSection(s, Ver);
+      const TBlockNumbers numbers(doc);
+      std::optional<TKeptReader> reader;
+      if (kept) reader.emplace(*kept);
+      TKeptReader* keptReader = reader ? &*reader : nullptr;
+      WriteList(doc, s, Ver, TopList(doc), false, numbers, keptReader, kept ? &kept->top : nullptr);
+      WriteBlockDefs(doc, s, Ver, numbers, keptReader, kept);
+      if (Ver >= 700) MarkPictures(doc, kept);
+      WriteImages(doc, s, Ver);
       s.Flush();
     }
     if (!out.Commit(FName, mode == TJwwSaveMode::Replace, ec)) {
@@ -122,7 +129,7 @@ bool TJwwData::FileOut(const std::filesystem::path& FName, int32_t Ver, TJwwSave
         ThrowIO(TJwwErrorKind::Refused, platform::NameTooLong(FName).why);
       ThrowIO(TJwwErrorKind::Write, "cannot move the drawing into place: " + ec.message());
     }
-    Succeed();
+    Succeed(doc);
     return true;
   });
 }

@@ -154,7 +154,7 @@ std::string RewriteReference(std::string text, int32_t opt) {
 // Runs a walk against the file being read.
 struct TRecordReader {
   static constexpr bool kReading = true;
-  TJwwData& doc;
+  TJwwTextForm& form;  // notes a text in the Unicode form
   TJwwIn& s;
   int32_t ver;
   int32_t Version() const { return ver; }
@@ -163,7 +163,7 @@ struct TRecordReader {
     ReadPart(s, ver >= 351, checked, part, r);
   }
   void Text(std::string& t, TTextRole role) {
-    t = role == TTextRole::Name ? doc.ReadName(s) : doc.ReadStr(s);
+    t = role == TTextRole::Name ? ReadNameText(s, form) : ReadText(s, form);
   }
 };
 
@@ -203,13 +203,13 @@ struct TRecordSizer {
   constexpr void Text(const std::string&, TTextRole) { n += 1; }  // an empty text's length byte
 };
 
-// Runs a walk over a record of the file being read that the document keeps as file bytes:
-// its fixed parts are decoded, as what follows depends on them, its texts only passed over.
+// Runs a walk over a record of the file being read that stays in the file: its fixed parts
+// are decoded, as what follows depends on them, its texts only passed over.
 struct TRecordSkimmer {
   static constexpr bool kReading = true;
-  TRecordSkimmer(TJwwData& d, TJwwIn& in, int32_t v, TJwwKept& k)
-      : doc(d), s(in), ver(v), kept(k) {}
-  TJwwData& doc;
+  TRecordSkimmer(TJwwTextForm& f, TJwwIn& in, int32_t v, TJwwKept& k)
+      : form(f), s(in), ver(v), kept(k) {}
+  TJwwTextForm& form;
   TJwwIn& s;
   int32_t ver;
   TJwwKept& kept;
@@ -221,7 +221,7 @@ struct TRecordSkimmer {
     ReadPart(s, ver >= 351, checked, part, r);
   }
   void Text(std::string&, TTextRole role) {
-    if (CaptureStr(s, raw)) doc.StrForm = TJwwTextForm::Unicode;  // as ReadStr notes it
+    if (CaptureStr(s, raw)) form = TJwwTextForm::Unicode;  // as ReadStr notes it
     // A picture reference starts "^@BM"; a conservative test on the bytes of either form.
     if (role == TTextRole::Reference && raw.find('^') != std::string::npos &&
         (kept.references.empty() || kept.references.back() != record))
@@ -258,7 +258,7 @@ uint64_t SmallestObject(int32_t ver) {
 
 // Reads one record of `kind` into a fresh element and appends it; returns its index.
 int32_t ReadRecord(TJwwData& doc, TJwwIn& s, int kind, TListRef& l) {
-  TRecordReader io{doc, s, doc.Enthd.jwVer};
+  TRecordReader io{doc.StrForm, s, doc.Enthd.jwVer};
   return l.WithKind(kind, [&](auto& array, int32_t& count) {
     // Read in place: a dimension record is large enough that building it aside and moving it
     // in shows in the load time of a big drawing.
@@ -354,16 +354,24 @@ int ReadKind(TJwwData& doc, TJwwIn& s) {
 // that stay unused are never touched and cost no memory.
 void MakeRoom(TListRef& l, uint32_t n, uint64_t bytesLeft, int32_t ver, bool keep) {
   if (n <= 1024) return;
-  l.ForEachArray([&](auto& v) {
-    using Rec = typename std::remove_reference_t<decltype(v)>::value_type;
-    if (keep && !std::is_same_v<Rec, TEntJwwTen>) return;
-    const uint64_t most = std::min<uint64_t>(n, bytesLeft / SmallestObject<Rec>(ver));
+  auto reserve = [](auto& v, uint64_t most) {
     if (most <= 1024) return;
     try {
       v.reserve(v.size() + static_cast<size_t>(most));
     } catch (const std::bad_alloc&) {
       // the list grows step by step instead
     }
+  };
+  const uint64_t points = std::min<uint64_t>(n, bytesLeft / SmallestObject<TEntJwwTen>(ver));
+  // Left in the file, the other kinds take no room; the order list holds only the points.
+  if (keep) {
+    reserve(l.ten, points);
+    reserve(l.order, points);
+    return;
+  }
+  l.ForEachArray([&](auto& v) {
+    using Rec = typename std::remove_reference_t<decltype(v)>::value_type;
+    reserve(v, std::min<uint64_t>(n, bytesLeft / SmallestObject<Rec>(ver)));
   });
 }
 
@@ -406,8 +414,7 @@ const uint64_t kMinObjectBytes = std::min(
      SmallestObject<TEntJwwMoji>(0), SmallestObject<TEntJwwSunpo>(0),
      SmallestObject<TEntJwwSolid>(0), SmallestObject<TEntJwwBlock>(0)});
 
-TKeptReader::TKeptReader(TJwwData& doc, const TJwwKept& kept)
-    : doc_(doc), kept_(kept), in_(*kept.file) {
+TKeptReader::TKeptReader(const TJwwKept& kept) : kept_(kept), in_(*kept.file) {
   // A file rewritten in place since the load would hand the save other records than the
   // document noted; the size and the time of the last write tell.
   std::error_code ec;
@@ -418,11 +425,12 @@ TKeptReader::TKeptReader(TJwwData& doc, const TJwwKept& kept)
 template <class Rec>
 const Rec& TKeptReader::Read(int32_t at, Rec& rec) {
   in_.Seek(static_cast<uint64_t>(at));
-  // Reading texts again must not change the form the document writes them in.
-  const TJwwTextForm form = doc_.StrForm;
-  TRecordReader io{doc_, in_, kept_.ver};
+  // A fresh record, as a load reads into: a part the record does not hold (a solid's colour)
+  // must not keep the last record's value.
+  rec = Rec{};
+  TJwwTextForm form{};  // the load noted it
+  TRecordReader io{form, in_, kept_.ver};
   Walk(io, rec);
-  doc_.StrForm = form;
   // The load read this record whole: anything less is a file changed since.
   if (in_.RanShort()) ThrowIO(TJwwErrorKind::Read, "the drawing changed on disk after it was read");
   return rec;
@@ -447,8 +455,8 @@ void TKeptReader::With(int kind, int32_t at, Fn&& fn) {
   }
 }
 
-bool TKeptReader::CanCopy(int32_t Ver) const {
-  return Ver == kept_.ver && doc_.Enthd.jwVer == kept_.ver;
+bool TKeptReader::CanCopy(int32_t Ver, int32_t docVer) const {
+  return Ver == kept_.ver && docVer == kept_.ver;
 }
 
 template <class Writer>
@@ -525,10 +533,9 @@ void TKeptReader::CopyText(TTextRole role, Writer& out) {
 template <class Writer>
 void TKeptReader::WriteText(TTextRole role, Writer& out, std::string& bytes) {
   TJwwIn text(std::span(reinterpret_cast<const uint8_t*>(raw_.data()), raw_.size() - 1));
-  const TJwwTextForm form = doc_.StrForm;
+  TJwwTextForm form{};  // the load noted it
   std::string decoded;
-  TRecordReader{doc_, text, kept_.ver}.Text(decoded, role);
-  doc_.StrForm = form;
+  TRecordReader{form, text, kept_.ver}.Text(decoded, role);
   TJwwOut to(bytes);
   Writer writer{out.doc, to, out.Ver, out.numbers, out.convertDown};
   writer.Text(decoded, role);
@@ -542,34 +549,18 @@ const TEntJwwSunpo& TKeptReader::Dimension(int32_t at) {
   return Read(at, sunpo_);
 }
 
-const TEntJwwBlock& TKeptReader::Insert(int32_t at) {
-  return Read(at, block_);
-}
-
-uint32_t TKeptReader::InsertNumber(int32_t at) {
-  // Asked for in file order, as the lists are walked: the next one is usually the one after
-  // the last.
-  const auto& where = kept_.insertAt;
-  if (nextInsert_ >= where.size() || where[nextInsert_] != at)
-    nextInsert_ =
-        static_cast<size_t>(std::lower_bound(where.begin(), where.end(), at) - where.begin());
-  if (nextInsert_ < where.size() && where[nextInsert_] == at)
-    return kept_.insertNumber[nextInsert_++];
-  return Insert(at).nNumber;
-}
-
-const TJwwKept* KeptOf(const TJwwData& doc) {
-  return doc.kept_.get();
-}
-
-void SetKept(TJwwData& doc, std::shared_ptr<const TJwwKept> kept) {
-  doc.kept_ = std::move(kept);
-}
-
 void ReadList(TJwwData& doc, TJwwIn& s, uint32_t n, TListRef l, const std::string& where,
-              TJwwKept* keep) {
+              TJwwKept* keep, TKeptList* full) {
   uint32_t p = 0;
-  MakeRoom(l, n, s.Remaining(), doc.Enthd.jwVer, keep != nullptr);
+  if (full) {
+    // The document's list grows by the entries it holds, the full order by every entry.
+    l.order.clear();
+    l.orderLen = 0;
+    full->order.reserve(n);
+  } else {
+    l.order.assign(n, TEntJwwNo{});
+  }
+  MakeRoom(l, n, s.Remaining(), doc.Enthd.jwVer, full != nullptr);
   std::optional<TRecordSkimmer> skimmer;
   std::unique_ptr<TSkimmed> skimmed;
   for (uint32_t r = 0; r < n;) {
@@ -577,26 +568,29 @@ void ReadList(TJwwData& doc, TJwwIn& s, uint32_t n, TListRef l, const std::strin
     const int kind = ReadKind(doc, s);
     if (kind == kDropped) continue;  // a reference to no class: nothing follows it
     try {
-      if (keep && KeptKind(kind)) {
-        // Where the record starts is all the document keeps of it; the file holds the rest.
+      if (full && KeptKind(kind)) {
+        // Where the record starts is all that is noted of it; the file holds the rest.
         const auto at = static_cast<int32_t>(s.Position());
         if (!skimmed) {
           skimmed = std::make_unique<TSkimmed>();
-          skimmer.emplace(doc, s, doc.Enthd.jwVer, *keep);
+          skimmer.emplace(doc.StrForm, s, doc.Enthd.jwVer, *keep);
         }
         // A line or an arc whole in the buffer is passed over: nothing in it decides its size.
         if ((kind != kLine && kind != kEnko) || !s.Take(PlainBytes(kind, doc.Enthd.jwVer >= 351))) {
           skimmer->record = at;
           skimmed->Read(*skimmer, kind);
-          if (kind == kBlock) {
-            keep->insertAt.push_back(at);
-            keep->insertNumber.push_back(skimmed->block.nNumber);
-          }
+          if (kind == kBlock) full->inserts.push_back(skimmed->block.nNumber);
         }
-        l.order[p++] = {kKeptEntry | kind, at};
+        full->order.push_back({kind, at});
       } else {
         const int32_t index = ReadRecord(doc, s, kind, l);
-        l.order[p++] = {kind, index};
+        if (full) {
+          full->order.push_back({0, l.orderLen});
+          l.order.push_back({kind, index});
+          full->own = static_cast<size_t>(++l.orderLen);
+        } else {
+          l.order[p++] = {kind, index};
+        }
         if (s.trace)
           s.trace->back().what +=
               std::string(": ") + kClassNames[kind].data() + " #" + std::to_string(index);
@@ -611,28 +605,52 @@ void ReadList(TJwwData& doc, TJwwIn& s, uint32_t n, TListRef l, const std::strin
   l.ForEachArray([](auto& v) { Trim(v); });
 }
 
+namespace {
+
+// Calls own(entry) for each entry of the list's order list and, with `full`, left(entry) for
+// each record the load left in the file, in the full order, with the entries added to the
+// list since the load at its end.
+template <class Own, class Left>
+void ForEachInOrder(const TListRef& l, const TKeptList* full, Own own, Left left) {
+  const auto entries = OrderInUse(l.order, l.orderLen);
+  if (!full) {
+    for (const TEntJwwNo& e : entries) own(e);
+    return;
+  }
+  for (const TKeptEntry& k : full->order) {
+    if (k.kind != 0)
+      left(k);
+    else if (static_cast<size_t>(k.at) < entries.size())
+      own(entries[k.at]);
+  }
+  for (size_t j = full->own; j < entries.size(); ++j) own(entries[j]);
+}
+
+}  // namespace
+
 void WriteList(TJwwData& doc, TJwwOut& s, int32_t Ver, const TListRef& l, bool definitionObject,
-               const TBlockNumbers& numbers, TKeptReader* kept) {
-  // The count is that of the objects that follow, taken from the order list itself so that
-  // a count out of step with it can never produce a file whose count lies.
+               const TBlockNumbers& numbers, TKeptReader* kept, const TKeptList* full) {
+  // The count is that of the objects that follow, taken from the order itself so that a count
+  // out of step with it can never produce a file whose count lies.
   const bool mayExpand = Ver < 420 && doc.Enthd.jwVer >= 420;
   uint64_t c = 0;
-  for (const TEntJwwNo& e : OrderInUse(l.order, l.orderLen)) {
-    if (const int kind = KeptKindOf(e)) {
-      if (!kept || e.EntNo < 0)
-        ThrowIO(TJwwErrorKind::Format, "the order list names a record that does not exist");
-      ++c;
-      if (kind == kSunpo && mayExpand && Expands(doc, Ver, kept->Dimension(e.EntNo))) c += 6;
-      continue;
-    }
-    if (!IsLiveEntry(e)) continue;
-    const size_t held =
-        l.WithKind(e.EntType, [](const auto& array, int32_t) { return array.size(); });
-    if (e.EntNo < 0 || static_cast<size_t>(e.EntNo) >= held)
-      ThrowIO(TJwwErrorKind::Format, "the order list names a record that does not exist");
-    ++c;
-    if (e.EntType == kSunpo && Expands(doc, Ver, l.sunpo[e.EntNo])) c += 6;
-  }
+  ForEachInOrder(
+      l, full,
+      [&](const TEntJwwNo& e) {
+        if (!IsLiveEntry(e)) return;
+        const size_t held =
+            l.WithKind(e.EntType, [](const auto& array, int32_t) { return array.size(); });
+        if (e.EntNo < 0 || static_cast<size_t>(e.EntNo) >= held)
+          ThrowIO(TJwwErrorKind::Format, "the order list names a record that does not exist");
+        ++c;
+        if (e.EntType == kSunpo && Expands(doc, Ver, l.sunpo[e.EntNo])) c += 6;
+      },
+      [&](const TKeptEntry& k) {
+        if (!kept || k.at < 0)
+          ThrowIO(TJwwErrorKind::Format, "the order list names a record that does not exist");
+        ++c;
+        if (k.kind == kSunpo && mayExpand && Expands(doc, Ver, kept->Dimension(k.at))) c += 6;
+      });
   if (c > 0xFFFFFFFFu) ThrowIO(TJwwErrorKind::Format, "too many objects for one list");
   doc.WriteCount(s, static_cast<uint32_t>(c));
   if (definitionObject) ++s.tags.ObjIndex;
@@ -645,21 +663,45 @@ void WriteList(TJwwData& doc, TJwwOut& s, int32_t Ver, const TListRef& l, bool d
     if constexpr (std::is_same_v<std::remove_cvref_t<decltype(rec)>, TEntJwwSunpo>)
       if (Expands(doc, Ver, rec)) WriteSxfObjects(io, rec);
   };
-  const bool copy = kept && kept->CanCopy(Ver);
-  for (const TEntJwwNo& e : OrderInUse(l.order, l.orderLen)) {
-    if (const int kind = KeptKindOf(e)) {
-      if (copy) {  // never expands: the version is the one read
-        doc.WriteClassTag(s, Ver, static_cast<TJwwKind>(kind));
-        kept->Copy(kind, e.EntNo, io);
-        ++s.tags.ObjIndex;
-      } else {
-        kept->With(kind, e.EntNo, [&](const auto& rec) { write(kind, rec); });
-      }
-      continue;
-    }
-    if (!IsLiveEntry(e)) continue;
-    l.WithKind(e.EntType, [&](const auto& array, int32_t) { write(e.EntType, array[e.EntNo]); });
-  }
+  const bool copy = kept && kept->CanCopy(Ver, doc.Enthd.jwVer);
+  ForEachInOrder(
+      l, full,
+      [&](const TEntJwwNo& e) {
+        if (!IsLiveEntry(e)) return;
+        l.WithKind(e.EntType,
+                   [&](const auto& array, int32_t) { write(e.EntType, array[e.EntNo]); });
+      },
+      [&](const TKeptEntry& k) {
+        if (copy) {  // never expands: the version is the one read
+          doc.WriteClassTag(s, Ver, static_cast<TJwwKind>(k.kind));
+          kept->Copy(k.kind, k.at, io);
+          ++s.tags.ObjIndex;
+        } else {
+          kept->With(k.kind, k.at, [&](const auto& rec) { write(k.kind, rec); });
+        }
+      });
+}
+
+void DecodeKeptList(TKeptReader& kept, const TKeptList& full, const TListRef& l) {
+  std::vector<TEntJwwNo> order;
+  order.reserve(full.order.size() + static_cast<size_t>(std::max(l.orderLen, 0)));
+  ForEachInOrder(
+      l, &full, [&](const TEntJwwNo& e) { order.push_back(e); },
+      [&](const TKeptEntry& k) {
+        kept.With(k.kind, k.at, [&](const auto& rec) {
+          using Rec = std::remove_cvref_t<decltype(rec)>;
+          l.WithKind(k.kind, [&](auto& array, int32_t& count) {
+            if constexpr (std::is_same_v<
+                              typename std::remove_reference_t<decltype(array)>::value_type, Rec>) {
+              order.push_back({k.kind, static_cast<int32_t>(array.size())});
+              array.push_back(rec);
+              ++count;
+            }
+          });
+        });
+      });
+  l.order = std::move(order);
+  l.orderLen = static_cast<int32_t>(l.order.size());
 }
 
 }  // namespace jww

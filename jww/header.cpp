@@ -398,7 +398,7 @@ THeaderImage HeaderForWrite(const TJwwData& d, int32_t Ver) {
 
 bool TJwwData::ReadHeader(TJwwIn& s) {
   SizeTables(*this);
-  return Guarded(TJwwErrorKind::Read, [&] {
+  return Guarded(*this, TJwwErrorKind::Read, [&] {
     THeaderReader io{*this, s};
     WalkHeader(io, *this);
     return true;
@@ -425,7 +425,7 @@ bool TraceHeader(TJwwIn& s, std::vector<THeaderField>& fields) {
 }
 
 bool TJwwData::FileCheck(const std::filesystem::path& FName) {
-  return Guarded(TJwwErrorKind::Read, [&] {
+  return Guarded(*this, TJwwErrorKind::Read, [&] {
     std::error_code ec;
     platform::File f = platform::File::OpenRead(FName, ec);
     if (!f.IsOpen()) ThrowIO(TJwwErrorKind::Open, ec.message());
@@ -438,20 +438,20 @@ bool TJwwData::FileCheck(const std::filesystem::path& FName) {
     std::memcpy(&v, b + 8, sizeof v);
     if (got < sizeof b) ThrowIO(TJwwErrorKind::Truncated, "the file ends inside the header");
     if (v < 220 || v > 700) ThrowIO(TJwwErrorKind::Version, std::to_string(v));
-    Succeed();
+    Succeed(*this);
     return true;
   });
 }
 
 bool TJwwData::FileHeaderIn(const std::filesystem::path& FName) {
   DataInit();
-  return Guarded(TJwwErrorKind::Read, [&] {
+  return Guarded(*this, TJwwErrorKind::Read, [&] {
     std::error_code ec;
     platform::File f = platform::File::OpenRead(FName, ec);
     if (!f.IsOpen()) ThrowIO(TJwwErrorKind::Open, ec.message());
     TJwwIn s(f);
     if (!ReadHeader(s)) return false;
-    Succeed();
+    Succeed(*this);
     return true;
   });
 }

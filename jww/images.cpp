@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <limits>
-#include <optional>
 
 #include "jww/internal.h"
 #include "jww/strutil.h"
@@ -265,60 +264,78 @@ void TJwwData::BindImageDeleteNonGzFile() {
     RemoveIfExists(BindImagePath(EndsGz(img.Fname) ? WithoutLastExtension(img.Fname) : img.Fname));
 }
 
-void TJwwData::BindImageMark() {
-  for (auto& img : BindImage) img.exf = false;
-  if (BindImage.empty()) return;
-  std::vector<std::string> upper;
-  upper.reserve(BindImage.size());
-  for (const auto& img : BindImage) upper.push_back(UpperStr(img.Fname));
-  auto mark = [&](const std::string& str) {
+namespace {
+
+// Sets exf on the picture a text references, if any.
+class TPictureMarks {
+ public:
+  explicit TPictureMarks(std::vector<TBindImageType>& images) : images_(images) {
+    upper_.reserve(images.size());
+    for (const auto& img : images) upper_.push_back(UpperStr(img.Fname));
+  }
+  void Mark(const std::string& str) {
     if (str.size() <= kTempRef.size() || !str.starts_with(kTempRef)) return;
     const size_t comma = str.find(',');
     if (comma == std::string::npos || comma == kTempRef.size()) return;
     const std::string ref =
         UpperStr(std::string_view(str).substr(kTempRef.size(), comma - kTempRef.size()));
-    for (size_t i = 0; i < upper.size(); ++i) {
-      if (upper[i].starts_with(ref)) {
-        BindImage[i].exf = true;
+    for (size_t i = 0; i < upper_.size(); ++i) {
+      if (upper_[i].starts_with(ref)) {
+        images_[i].exf = true;
         return;
       }
     }
-  };
-  // Texts a load kept in the file are read back from it.
-  std::optional<TKeptReader> kept;
-  bool unreadable = false;
+  }
+
+ private:
+  std::vector<TBindImageType>& images_;
+  std::vector<std::string> upper_;
+};
+
+}  // namespace
+
+void TJwwData::BindImageMark() {
+  for (auto& img : BindImage) img.exf = false;
+  if (BindImage.empty()) return;
+  TPictureMarks marks(BindImage);
   auto markList = [&](const std::vector<TEntJwwNo>& order, int32_t len,
                       const std::vector<TEntJwwMoji>& texts) {
-    for (const TEntJwwNo& e : OrderInUse(order, len)) {
-      if (e.EntType == kMoji && e.EntNo >= 0 && static_cast<size_t>(e.EntNo) < texts.size()) {
-        mark(texts[e.EntNo].str);
-      } else if (KeptKindOf(e) == kMoji && KeptOf(*this) && !unreadable &&
-                 std::binary_search(KeptOf(*this)->references.begin(),
-                                    KeptOf(*this)->references.end(), e.EntNo)) {
-        try {
-          if (!kept) kept.emplace(*this, *KeptOf(*this));
-          mark(kept->Text(e.EntNo).str);
-        } catch (const EJwwIOError&) {
-          unreadable = true;  // the file changed since the load; the save will say so
-        }
-      }
-    }
+    for (const TEntJwwNo& e : OrderInUse(order, len))
+      if (e.EntType == kMoji && e.EntNo >= 0 && static_cast<size_t>(e.EntNo) < texts.size())
+        marks.Mark(texts[e.EntNo].str);
   };
   markList(EntNo, Enthd.n1, EntMoji);
   for (const TEntJwwBlockDef& d : BlockDefs(*this)) markList(d.mNo, d.N, d.mMoji);
 }
 
+void MarkPictures(TJwwData& doc, const TJwwKept* kept) {
+  doc.BindImageMark();
+  if (!kept || kept->references.empty() || doc.BindImage.empty()) return;
+  TPictureMarks marks(doc.BindImage);
+  try {
+    TKeptReader reader(*kept);
+    for (const int32_t at : kept->references) marks.Mark(reader.Text(at).str);
+  } catch (const EJwwIOError&) {
+    // The file changed since the load; the save will say so.
+  }
+}
+
 void TJwwData::WriteImageSection(TJwwOut& s, int32_t Ver) {
   if (Ver < 700) return;
   BindImageMark();
+  WriteImages(*this, s, Ver);
+}
+
+void WriteImages(TJwwData& doc, TJwwOut& s, int32_t Ver) {
+  if (Ver < 700) return;
   // Presence, with the size each picture will be stored with.
-  std::vector<int32_t> sizes(BindImage.size(), 0);
+  std::vector<int32_t> sizes(doc.BindImage.size(), 0);
   int32_t count = 0;
-  for (size_t i = 0; i < BindImage.size(); ++i) {
-    TBindImageType& img = BindImage[i];
+  for (size_t i = 0; i < doc.BindImage.size(); ++i) {
+    TBindImageType& img = doc.BindImage[i];
     if (!img.exf) continue;
     std::error_code ec;
-    platform::File f = platform::File::OpenRead(BindImagePath(img.Fname), ec);
+    platform::File f = platform::File::OpenRead(doc.BindImagePath(img.Fname), ec);
     const uint64_t size = f.IsOpen() ? f.Size(ec) : 0;
     if (!f.IsOpen() || ec) {
       img.exf = false;
@@ -329,22 +346,22 @@ void TJwwData::WriteImageSection(TJwwOut& s, int32_t Ver) {
     sizes[i] = static_cast<int32_t>(size);
     ++count;
   }
-  if (!BindImageExp && !BindImageExr) {
-    for (auto& img : BindImage) img.exf = false;
+  if (!doc.BindImageExp && !doc.BindImageExr) {
+    for (auto& img : doc.BindImage) img.exf = false;
     count = 0;
   }
   s.Put(count);
   std::vector<uint8_t> buf(kCopyBlock);
-  for (size_t i = 0; i < BindImage.size(); ++i) {
-    const TBindImageType& img = BindImage[i];
+  for (size_t i = 0; i < doc.BindImage.size(); ++i) {
+    const TBindImageType& img = doc.BindImage[i];
     if (!img.exf) continue;
-    WriteStr(s, img.Fname);
+    doc.WriteStr(s, img.Fname);
     s.Put(sizes[i]);
     // The record must agree with its size even if the file changed since it was measured:
     // what is missing is filled with zeros, what is extra is left out.
     uint64_t left = static_cast<uint64_t>(sizes[i]);
     std::error_code ec;
-    platform::File f = platform::File::OpenRead(BindImagePath(img.Fname), ec);
+    platform::File f = platform::File::OpenRead(doc.BindImagePath(img.Fname), ec);
     while (f.IsOpen() && left > 0) {
       const size_t n =
           f.Read(buf.data(), static_cast<size_t>(std::min<uint64_t>(left, buf.size())), ec);

@@ -20,19 +20,31 @@ class File;
 
 namespace jww {
 
+// Ends a file operation of `doc`: a failure with its kind and particulars, or a success.
+void Fail(TJwwData& doc, const EJwwIOError& e);
+void Succeed(TJwwData& doc);
+
+// Runs the body of a public file operation on `doc`: whatever fails in it ends in LastError
+// and a false result, never in an exception to the caller.
+// `otherwise` is the kind of a failure that is neither the library's own nor a lack of memory.
 template <class Body>
-bool TJwwData::Guarded(TJwwErrorKind otherwise, Body&& body) {
+bool Guarded(TJwwData& doc, TJwwErrorKind otherwise, Body&& body) {
   try {
     return body();
   } catch (const EJwwIOError& e) {
-    Fail(e);
+    Fail(doc, e);
   } catch (const std::bad_alloc&) {
-    Fail(EJwwIOError(TJwwErrorKind::Memory, "File I/O Error", "out of memory"));
+    Fail(doc, EJwwIOError(TJwwErrorKind::Memory, "File I/O Error", "out of memory"));
   } catch (const std::exception& e) {
-    Fail(EJwwIOError(otherwise, "File I/O Error", e.what()));
+    Fail(doc, EJwwIOError(otherwise, "File I/O Error", e.what()));
   }
   return false;
 }
+
+// Counted texts as TJwwData::ReadStr and ReadName read them, noting in `form` a text in the
+// Unicode form.
+std::string ReadText(TJwwIn& s, TJwwTextForm& form);
+std::string ReadNameText(TJwwIn& s, TJwwTextForm& form);
 
 // Whether a save of `doc` as version Ver converts the SXF pen styles and colours of its
 // attribute blocks down to the standard ones: only a drawing read from version 420 or later
@@ -48,7 +60,7 @@ TEntJwwAttr AttrForWrite(int32_t Ver, const TEntJwwAttr& src, int kind, bool con
 // that one reader and one writer serve both.
 struct TListRef {
   std::vector<TEntJwwNo>& order;
-  int32_t orderLen;  // entries of `order` in use: Enthd.n1 or the definition's N
+  int32_t& orderLen;  // entries of `order` in use: Enthd.n1 or the definition's N
   std::vector<TEntJwwLine>& line;
   int32_t& lineN;
   std::vector<TEntJwwEnko>& enko;
@@ -103,21 +115,35 @@ inline TListRef DefList(TEntJwwBlockDef& b) {
           b.mMoji, b.mMojiN, b.mSunpo, b.mSunpoN, b.mSolid, b.mSolidN, b.mBlock, b.mBlockN};
 }
 
-// ---- Records kept as file bytes ----
+// ---- Records left in the file (TKeptDrawing) ----
 
-// The file a load left records in, open for reading them back.
+// One entry of a list's full order: a record left in the file, of a kept kind, by where it
+// starts; or, with kind 0, an entry of the document's own list, by its index there.
+struct TKeptEntry {
+  int32_t kind = 0;
+  int32_t at = 0;
+};
+
+// What a load that left records in the file noted of one list.
+struct TKeptList {
+  std::vector<TKeptEntry> order;  // the list's full order
+  size_t own = 0;                 // entries the load made in the document's own list
+  // The block numbers of the list's inserts, so that the marking of the definitions in use
+  // reads nothing back.
+  std::vector<uint32_t> inserts;
+};
+
+// The file a load left records in, open for reading them back, and the lists' full orders.
 struct TJwwKept {
   std::shared_ptr<platform::File> file;
   uint64_t size = 0;      // the file's size when it was read
   uint64_t modified = 0;  // and when it had last been written
   int32_t ver = 0;        // the version it was read as
-  // Where the kept texts start whose text holds a '^' and so may name a picture, in file
-  // order; no other kept text needs reading for the pictures.
+  // Where the texts left in the file start whose text holds a '^' and so may name a picture,
+  // in file order; no other of them needs reading for the pictures.
   std::vector<int32_t> references;
-  // The block numbers of the kept inserts by where they start, in file order, so that the
-  // marking of the definitions in use reads nothing back.
-  std::vector<int32_t> insertAt;
-  std::vector<uint32_t> insertNumber;
+  TKeptList top;
+  std::vector<TKeptList> defs;  // by the index of their definition
 };
 
 // What a counted text of a record is, which decides how it is read and written. A name loses
@@ -133,19 +159,11 @@ enum class TTextRole : char {
 // file holds them, the length first. Returns whether it is in the Unicode form.
 bool CaptureStr(TJwwIn& s, std::string& raw);
 
-const TJwwKept* KeptOf(const TJwwData& doc);
-void SetKept(TJwwData& doc, std::shared_ptr<const TJwwKept> kept);
-
-// The kinds a load keeps as file bytes: all but the points, which the programs that keep
-// records read.
+// The kinds a load for conversion leaves in the file: all but the points, which the
+// conversion reads.
 constexpr bool KeptKind(int kind) {
   return kind == kLine || kind == kEnko || kind == kMoji || kind == kSunpo || kind == kSolid ||
          kind == kBlock;
-}
-
-// The kind of a kept order entry, or 0 for any other entry.
-constexpr int KeptKindOf(const TEntJwwNo& e) {
-  return (e.EntType & ~0xFF) == kKeptEntry && KeptKind(e.EntType & 0xFF) ? (e.EntType & 0xFF) : 0;
 }
 
 // Reads kept records back, one at a time, each into a record of its kind that the next read
@@ -153,7 +171,7 @@ constexpr int KeptKindOf(const TEntJwwNo& e) {
 class TKeptReader {
  public:
   // Raises when the file no longer has the size it was read with.
-  TKeptReader(TJwwData& doc, const TJwwKept& kept);
+  explicit TKeptReader(const TJwwKept& kept);
   TKeptReader(const TKeptReader&) = delete;
   TKeptReader& operator=(const TKeptReader&) = delete;
 
@@ -162,11 +180,10 @@ class TKeptReader {
   void With(int kind, int32_t at, Fn&& fn);
   const TEntJwwMoji& Text(int32_t at);
   const TEntJwwSunpo& Dimension(int32_t at);
-  const TEntJwwBlock& Insert(int32_t at);
-  uint32_t InsertNumber(int32_t at);
 
-  // Whether Copy may write records for version Ver: only as the version they were read as.
-  bool CanCopy(int32_t Ver) const;
+  // Whether Copy may write records for version Ver of a document of version docVer: only as
+  // the version they were read as.
+  bool CanCopy(int32_t Ver, int32_t docVer) const;
   // Writes the kept record of `kind` at `at` through `out`, a record writer, with the bytes
   // the writer gives the decoded record; texts met before are not decoded again.
   template <class Writer>
@@ -180,7 +197,6 @@ class TKeptReader {
   template <class Rec>
   const Rec& Read(int32_t at, Rec& rec);
 
-  TJwwData& doc_;
   const TJwwKept& kept_;
   TJwwIn in_;
   std::string raw_;
@@ -197,25 +213,31 @@ class TKeptReader {
   TEntJwwSunpo sunpo_;
   TEntJwwSolid solid_;
   TEntJwwBlock block_;
-  size_t nextInsert_ = 0;  // where InsertNumber looks first
 };
 
 // Smallest number of bytes an object of a list can take in a file that loads completely:
 // its tag and the smallest record of any kind in any version.
 extern const uint64_t kMinObjectBytes;
 
-// Reads n tagged objects into the list (the order list already has n entries).
-// `where` names the list in a trace. With `keep`, records of the kept kinds stay in the file.
+// Reads n tagged objects into the list, whose order list it makes. `where` names the list in
+// a trace. With `keep`, records of the kept kinds stay in the file: the document's list gets
+// the other entries, `full` the list's full order.
 void ReadList(TJwwData& doc, TJwwIn& s, uint32_t n, TListRef list, const std::string& where,
-              TJwwKept* keep = nullptr);
+              TJwwKept* keep = nullptr, TKeptList* full = nullptr);
+
+// Appends the records `full` left in the file to the list, and makes its order list the full
+// order.
+void DecodeKeptList(TKeptReader& kept, const TKeptList& full, const TListRef& list);
 
 // Writes the object count and the live objects of the list for version Ver. When
 // `definitionObject` is set the definition that owns the list takes its object index
 // between the count and the first member.
 class TBlockNumbers;
-// `kept` reads back the records a load kept; without it a kept entry fails the save.
+// With `full`, the list's full order is written, `kept` reading back the records it left in
+// the file; without `kept`, such a record fails the save.
 void WriteList(TJwwData& doc, TJwwOut& s, int32_t Ver, const TListRef& list, bool definitionObject,
-               const TBlockNumbers& numbers, TKeptReader* kept = nullptr);
+               const TBlockNumbers& numbers, TKeptReader* kept = nullptr,
+               const TKeptList* full = nullptr);
 
 // Block numbers as the writer stores them, worked out once per save.
 class TBlockNumbers {
@@ -241,8 +263,28 @@ class TDefIndex {
 };
 
 void ReadBlockDefs(TJwwData& doc, TJwwIn& s, TJwwKept* keep = nullptr);
+// With `kept`, each definition the load read is written in its full order, `reader` reading
+// back the records left in the file.
 void WriteBlockDefs(TJwwData& doc, TJwwOut& s, int32_t Ver, const TBlockNumbers& numbers,
-                    TKeptReader* kept = nullptr);
+                    TKeptReader* reader = nullptr, const TJwwKept* kept = nullptr);
+
+// Marks the definitions the drawing's inserts reach (ref_flag) and numbers them (ref_no,
+// EntBlockNum): the inserts of the document's lists and, with `kept`, those left in the file.
+void MarkBlocksInUse(TJwwData& doc, const TJwwKept* kept = nullptr);
+
+// BindImageMark of the document and, with `kept`, of the texts left in the file as well.
+void MarkPictures(TJwwData& doc, const TJwwKept* kept);
+// Writes the picture section for version Ver with the pictures as they are marked.
+void WriteImages(TJwwData& doc, TJwwOut& s, int32_t Ver);
+
+// Loads a drawing into `doc`, emptied first, as FileIn does, but for the block marks. With
+// `keep`, records of the kept kinds stay in the file and `*keep` notes them; a file too large
+// to find them in by 31-bit offsets is read whole and leaves `*keep` empty.
+bool ReadDrawing(TJwwData& doc, const std::filesystem::path& FName,
+                 std::vector<TJwwTracePoint>* trace, std::shared_ptr<TJwwKept>* keep);
+// Saves `doc` as FileOut does; with `kept`, each list's full order.
+bool SaveDrawing(TJwwData& doc, const std::filesystem::path& FName, int32_t Ver, TJwwSaveMode mode,
+                 const TJwwKept* kept);
 
 // ---- Record layouts ----
 //

@@ -32,17 +32,20 @@ struct TStroke {
   TRgb color;
   double width = 0.13;       // mm
   std::vector<double> dash;  // on, off, on, off … in mm; empty: continuous
+  bool operator==(const TStroke&) const = default;
 };
 
 struct TPolyline {
   std::vector<TPt> pts;
   bool closed = false;
   TStroke stroke;
+  bool operator==(const TPolyline&) const = default;
 };
 
 struct TFill {
   std::vector<TPt> pts;
   TRgb color;
+  bool operator==(const TFill&) const = default;
 };
 
 // A line of text: `at` is the start of its base line, `angle` in degrees counter-clockwise.
@@ -56,6 +59,7 @@ struct TLabel {
   double sizeX = 0, sizeY = 0, spacing = 0, length = 0;
   std::string text, font;
   TRgb color;
+  bool operator==(const TLabel&) const = default;
 };
 
 // A point entity, and what the chosen sweep does to it.
@@ -68,6 +72,7 @@ struct TMarker {
   bool hiddenLayer = false;  // on a hidden layer: drawn only because the sweep removes it
   double radius = 0.2;       // mm, the pen's printed point radius
   TRgb color;
+  bool operator==(const TMarker&) const = default;
 };
 
 using TPrimitive = std::variant<TPolyline, TFill, TLabel, TMarker>;
@@ -81,6 +86,7 @@ struct TScene {
   std::vector<TPrimitive> items;  // in drawing order, block contents where they are inserted
   int64_t removedTemporary = 0, removedReal = 0, keptTemporary = 0, keptReal = 0;
   bool truncated = false;  // the primitive budget ran out (a pathological block nesting)
+  bool operator==(const TScene&) const = default;
 };
 
 // A paper size of the drawing's header: its name as Jw_cad shows it, width and height in mm.

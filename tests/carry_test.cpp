@@ -14,7 +14,7 @@ using namespace testsupport;
 
 // The worker's job on `src`, written to `dst`; `rg1` 1 removes every point, 2 none.
 void Sweep(const std::filesystem::path& src, const std::filesystem::path& dst, int32_t rg1) {
-  TJwwData doc;
+  jww::TKeptDrawing doc;
   worker::SetUpJobDocument(doc, [] { return std::string(); });
   const worker::TJobResult r = worker::RunJob(doc, src, dst, jww::ChoiceOfSettings(rg1, 1));
   ASSERT_TRUE(r.ok) << r.Reason();

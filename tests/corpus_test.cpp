@@ -27,21 +27,6 @@ std::string WhatIsAt(const std::vector<TJwwTracePoint>& trace, uint64_t offset) 
   return what;
 }
 
-// The entity content of two documents, list by list and record by record.
-void ExpectSameEntities(const TJwwData& a, const TJwwData& b) {
-  EXPECT_EQ(a.EntNo, b.EntNo);
-  EXPECT_EQ(a.EntLine, b.EntLine);
-  EXPECT_EQ(a.EntEnko, b.EntEnko);
-  EXPECT_EQ(a.EntTen, b.EntTen);
-  EXPECT_EQ(a.EntMoji, b.EntMoji);
-  EXPECT_EQ(a.EntSunpo, b.EntSunpo);
-  EXPECT_EQ(a.EntSolid, b.EntSolid);
-  EXPECT_EQ(a.EntBlock.size(), b.EntBlock.size());
-  EXPECT_EQ(a.EntBlockTree.size(), b.EntBlockTree.size());
-  EXPECT_EQ(a.EntBlockNum, b.EntBlockNum);
-  EXPECT_EQ(a.BindImage, b.BindImage);
-}
-
 class Corpus : public ::testing::Test {
  protected:
   void SetUp() override {

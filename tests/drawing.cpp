@@ -143,4 +143,18 @@ std::string GzipBomb(uint64_t zeros) {
   return gz;
 }
 
+void ExpectSameEntities(const TJwwData& a, const TJwwData& b) {
+  EXPECT_EQ(a.EntNo, b.EntNo);
+  EXPECT_EQ(a.EntLine, b.EntLine);
+  EXPECT_EQ(a.EntEnko, b.EntEnko);
+  EXPECT_EQ(a.EntTen, b.EntTen);
+  EXPECT_EQ(a.EntMoji, b.EntMoji);
+  EXPECT_EQ(a.EntSunpo, b.EntSunpo);
+  EXPECT_EQ(a.EntSolid, b.EntSolid);
+  EXPECT_EQ(a.EntBlock.size(), b.EntBlock.size());
+  EXPECT_EQ(a.EntBlockTree.size(), b.EntBlockTree.size());
+  EXPECT_EQ(a.EntBlockNum, b.EntBlockNum);
+  EXPECT_EQ(a.BindImage, b.BindImage);
+}
+
 }  // namespace testsupport

@@ -30,6 +30,10 @@ jww::TJwwData SaveAndLoad(jww::TJwwData& doc, const ScratchDir& dir, int ver,
 // expands to 1 MiB is repeated, so a stream of a few GiB takes a few MB and no time.
 std::string GzipBomb(uint64_t zeros);
 
+// The entity content of two documents, list by list and record by record; of the inserts
+// and the block tree, which a save renumbers, only how many there are.
+void ExpectSameEntities(const jww::TJwwData& a, const jww::TJwwData& b);
+
 // Every file left in a folder, for checking that nothing stray remains.
 std::vector<std::string> FilesIn(const std::filesystem::path& dir);
 

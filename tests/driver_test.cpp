@@ -7,6 +7,7 @@
 #include <chrono>
 #include <random>
 
+#include "jww/KeptDrawing.h"
 #include "tests/drawing.h"
 #ifndef _WIN32
 #include "tests/faults.h"
@@ -270,9 +271,10 @@ TEST(Save, ADocumentLeftByAFailedLoadWritesWhatItHolds) {
   EXPECT_TRUE(again.FileIn(dir / "w.jww")) << again.FailureText();
 }
 
-// Loads that leave records in the file (KeepRecordBytes) save what loads that decode them save,
-// in the version read and in others, after points are dropped, and from a copy.
-TEST(KeptRecords, SaveTheBytesADecodedLoadSaves) {
+// A drawing loaded for conversion saves what a load that decodes every record saves, in the
+// version read and in others, after points are dropped and one appended, and from a copy; and
+// decoded whole it is that load.
+TEST(KeptDrawing, SavesAndDecodesAsAWholeLoad) {
   struct Case {
     int readVer, writeVer;
     bool unicode;
@@ -300,47 +302,76 @@ TEST(KeptRecords, SaveTheBytesADecodedLoadSaves) {
     Append(doc, Dimension(0, 0, 50, 0, false));
     Save(doc, dir / "d.jww", c.readVer);
 
-    TJwwData decoded, kept;
-    kept.KeepRecordBytes = true;
+    TJwwData decoded;
+    TKeptDrawing kept;
     ASSERT_TRUE(decoded.FileIn(dir / "d.jww")) << decoded.FailureText();
-    ASSERT_TRUE(kept.FileIn(dir / "d.jww")) << kept.FailureText();
-    EXPECT_TRUE(kept.EntLine.empty() && kept.EntMoji.empty() && kept.EntBlock.empty());
-    EXPECT_EQ(kept.EntTen, decoded.EntTen) << "points are decoded";
-    ASSERT_EQ(kept.EntBlockDef.size(), decoded.EntBlockDef.size());
-    for (size_t i = 0; i < kept.EntBlockDef.size(); ++i) {
-      EXPECT_EQ(kept.EntBlockDef[i].ref_flag, decoded.EntBlockDef[i].ref_flag) << i;
-      EXPECT_EQ(kept.EntBlockDef[i].ref_no, decoded.EntBlockDef[i].ref_no) << i;
+    ASSERT_TRUE(kept.FileIn(dir / "d.jww")) << kept.Doc.FailureText();
+    EXPECT_EQ(kept.Doc.EntTen, decoded.EntTen) << "points are decoded";
+    ASSERT_EQ(kept.Doc.EntBlockDef.size(), decoded.EntBlockDef.size());
+    for (size_t i = 0; i < kept.Doc.EntBlockDef.size(); ++i) {
+      EXPECT_EQ(kept.Doc.EntBlockDef[i].ref_flag, decoded.EntBlockDef[i].ref_flag) << i;
+      EXPECT_EQ(kept.Doc.EntBlockDef[i].ref_no, decoded.EntBlockDef[i].ref_no) << i;
     }
-    EXPECT_EQ(kept.EntBlockTree, decoded.EntBlockTree) << "the tree reads the kept inserts";
-    EXPECT_EQ(kept.StrForm, decoded.StrForm);
-    for (TJwwData* d : {&decoded, &kept}) {
+    EXPECT_EQ(kept.Doc.EntBlockNum, decoded.EntBlockNum);
+    EXPECT_EQ(kept.Doc.StrForm, decoded.StrForm);
+
+    for (TJwwData* d : {&decoded, &kept.Doc}) {
       for (TEntJwwNo& e : OrderInUse(d->EntNo, d->Enthd.n1))
         if (e.EntType == kTen) e.EntType = kDropped;
+      d->EntTenN = 0;
+      Append(*d, Point(7, 8, true));
     }
+    TJwwData whole;
+    ASSERT_TRUE(kept.Decode(whole)) << whole.FailureText();
+    ExpectSameEntities(whole, decoded);
+    EXPECT_EQ(whole.Enthd.n1, decoded.Enthd.n1);
+    EXPECT_EQ(whole.EntBlock, decoded.EntBlock);
+    EXPECT_EQ(std::tie(whole.EntLineN, whole.EntEnkoN, whole.EntTenN, whole.EntMojiN,
+                       whole.EntSunpoN, whole.EntSolidN, whole.EntBlockN),
+              std::tie(decoded.EntLineN, decoded.EntEnkoN, decoded.EntTenN, decoded.EntMojiN,
+                       decoded.EntSunpoN, decoded.EntSolidN, decoded.EntBlockN));
+    EXPECT_EQ(whole.EntBlockDef, decoded.EntBlockDef);
+    EXPECT_EQ(whole.EntBlockTree, decoded.EntBlockTree);
+
     const std::string want = Save(decoded, dir / "decoded.jww", c.writeVer);
-    EXPECT_EQ(Save(kept, dir / "kept.jww", c.writeVer), want);
-    TJwwData copy = kept;
-    EXPECT_EQ(Save(copy, dir / "copy.jww", c.writeVer), want);
+    ASSERT_TRUE(kept.FileOut(dir / "kept.jww", c.writeVer)) << kept.Doc.FailureText();
+    EXPECT_EQ(ReadFile(dir / "kept.jww"), want);
+    TKeptDrawing copy = kept;
+    ASSERT_TRUE(copy.FileOut(dir / "copy.jww", c.writeVer)) << copy.Doc.FailureText();
+    EXPECT_EQ(ReadFile(dir / "copy.jww"), want);
   }
 }
 
-TEST(KeptRecords, TheOrderListMarksThemAndTheNextLoadLetsGo) {
+// The document of a drawing loaded for conversion holds what its fields say: its lists list
+// its points, by their index, and its counts count what it holds.
+TEST(KeptDrawing, ItsDocumentHoldsThePointsAndEmptiesWithoutTheFile) {
   ScratchDir dir;
   TJwwData doc = RichDrawing(600);
+  Append(doc, Point(1, 2, false));
+  Append(doc.EntBlockDef[0], Point(3, 4, true));
   Save(doc, dir / "d.jww", 600);
-  TJwwData kept;
-  kept.KeepRecordBytes = true;
+  TKeptDrawing kept;
   ASSERT_TRUE(kept.FileIn(dir / "d.jww"));
-  int marked = 0;
-  for (const TEntJwwNo& e : OrderInUse(kept.EntNo, kept.Enthd.n1))
-    marked += (e.EntType & kKeptEntry) != 0;
-  EXPECT_EQ(marked, 6) << "line, arc, text, dimension, solid, insert";
+  const TJwwData& d = kept.Doc;
+  auto onlyPoints = [](const std::vector<TEntJwwNo>& order, int32_t len,
+                       const std::vector<TEntJwwTen>& points, int32_t live) {
+    EXPECT_EQ(static_cast<size_t>(len), order.size());
+    EXPECT_EQ(static_cast<size_t>(live), points.size());
+    for (size_t i = 0; i < order.size(); ++i)
+      EXPECT_EQ(order[i], (TEntJwwNo{kTen, static_cast<int32_t>(i)}));
+  };
+  onlyPoints(d.EntNo, d.Enthd.n1, d.EntTen, d.EntTenN);
+  EXPECT_GT(d.EntTenN, 0);
+  EXPECT_TRUE(d.EntLine.empty() && d.EntEnko.empty() && d.EntMoji.empty() && d.EntSunpo.empty() &&
+              d.EntSolid.empty() && d.EntBlock.empty());
+  EXPECT_EQ(d.EntLineN + d.EntEnkoN + d.EntMojiN + d.EntSunpoN + d.EntSolidN + d.EntBlockN, 0);
+  for (const TEntJwwBlockDef& def : BlockDefs(d)) onlyPoints(def.mNo, def.N, def.mTen, def.mTenN);
   kept.DataFree();
-  EXPECT_TRUE(kept.FileOut(dir / "empty.jww", 600)) << kept.FailureText();
+  EXPECT_TRUE(kept.FileOut(dir / "empty.jww", 600)) << kept.Doc.FailureText();
 }
 
 #ifndef _WIN32  // Windows keeps writers out of a file open for reading
-TEST(KeptRecords, ASourceChangedOnDiskFailsTheSaveAndLeavesNoFile) {
+TEST(KeptDrawing, ASourceChangedOnDiskFailsTheSaveAndLeavesNoFile) {
   ScratchDir dir;
   TJwwData doc = RichDrawing(700);
   const std::string bytes = Save(doc, dir / "d.jww", 700);
@@ -352,12 +383,11 @@ TEST(KeptRecords, ASourceChangedOnDiskFailsTheSaveAndLeavesNoFile) {
     // Saved a while ago, as a drawing usually is: the rewrite below is a later write.
     std::filesystem::last_write_time(
         dir / "d.jww", std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
-    TJwwData kept;
-    kept.KeepRecordBytes = true;
+    TKeptDrawing kept;
     ASSERT_TRUE(kept.FileIn(dir / "d.jww"));
     WriteFile(dir / "d.jww", changed);
     EXPECT_FALSE(kept.FileOut(dir / "out.jww", 700));
-    EXPECT_EQ(kept.LastError.kind, TJwwErrorKind::Read) << kept.FailureText();
+    EXPECT_EQ(kept.Doc.LastError.kind, TJwwErrorKind::Read) << kept.Doc.FailureText();
     EXPECT_EQ(FilesIn(dir.path()), (std::vector<std::string>{"d.jww"}));
   }
 }

@@ -4,6 +4,7 @@
 
 #include <optional>
 
+#include "jww/KeptDrawing.h"
 #include "tests/drawing.h"
 
 namespace {
@@ -76,8 +77,8 @@ TEST(Images, OnlyReferencedPicturesAreWrittenEachOnce) {
   EXPECT_FALSE(p.doc.BindImage[1].exf);
 }
 
-// A load that leaves the texts in the file (KeepRecordBytes) finds the same references, in the
-// drawing and in definitions, and saves the same pictures.
+// A drawing loaded for conversion, its texts left in the file, finds the same references, in
+// the drawing and in definitions, and saves the same pictures.
 TEST(Images, TextsLeftInTheFileStillEmbedTheirPictures) {
   Pictures p;
   p.Add("a.bmp", "AAAA");
@@ -89,21 +90,20 @@ TEST(Images, TextsLeftInTheFileStillEmbedTheirPictures) {
   Append(p.doc, Insert(2));
   p.doc.MakeBlockTree();
   ASSERT_TRUE(p.doc.FileOut(p.files / "d.jww", 700)) << p.doc.FailureText();
-  std::string saved[2];
-  for (bool keep : {false, true}) {
-    const fs::path folder = p.root / (keep ? "kept" : "decoded");
-    fs::create_directories(folder);
-    TJwwData back;
+  auto check = [&](auto& drawing, TJwwData& back, const fs::path& folder) {
     Pictures::Use(back, folder);
-    back.KeepRecordBytes = keep;
-    ASSERT_TRUE(back.FileIn(p.files / "d.jww")) << back.FailureText();
-    back.BindImageMark();
-    ASSERT_EQ(back.BindImage.size(), 2u) << "b was left out of the file";
-    EXPECT_TRUE(back.BindImage[0].exf && back.BindImage[1].exf) << keep;
-    ASSERT_TRUE(back.FileOut(folder / "again.jww", 700)) << back.FailureText();
-    saved[keep] = ReadFile(folder / "again.jww");
-  }
-  EXPECT_EQ(saved[1], saved[0]);
+    EXPECT_TRUE(drawing.FileIn(p.files / "d.jww")) << back.FailureText();
+    drawing.BindImageMark();
+    EXPECT_EQ(p.Names(back), (Names{"a.bmp", "c.bmp"})) << "b was left out of the file";
+    EXPECT_TRUE(back.BindImage.size() == 2 && back.BindImage[0].exf && back.BindImage[1].exf);
+    EXPECT_TRUE(drawing.FileOut(folder / "again.jww", 700)) << back.FailureText();
+    return ReadFile(folder / "again.jww");
+  };
+  TJwwData decoded;
+  TKeptDrawing kept;
+  fs::create_directories(p.root / "decoded");
+  fs::create_directories(p.root / "kept");
+  EXPECT_EQ(check(kept, kept.Doc, p.root / "kept"), check(decoded, decoded, p.root / "decoded"));
 }
 
 TEST(Images, ReferencesMatchByCaseInsensitivePrefix) {

@@ -241,4 +241,27 @@ TEST(Scene, DrawsTextsWithoutTheirControlCharacters) {
   EXPECT_EQ(doc.EntMoji[0].str, "一行目\r\n二行目\t^m");
 }
 
+// The job's load, decoded whole, draws as a plain load of the same drawing.
+TEST(SceneCorpus, TheJobsDrawingDecodedDrawsAsAPlainLoad) {
+  const auto files = CorpusFiles();
+  if (files.empty()) GTEST_SKIP() << "no corpus of real drawings";
+  size_t items = 0;
+  for (const auto& file : files) {
+    SCOPED_TRACE(file.filename().string());
+    TJwwData plain;
+    ASSERT_TRUE(plain.FileIn(file)) << plain.FailureText();
+    TKeptDrawing job;
+    worker::SetUpJobDocument(job, [] { return std::string(); });
+    ASSERT_TRUE(worker::LoadDrawing(job, file)) << job.Doc.FailureText();
+    TJwwData whole;
+    ASSERT_TRUE(job.Decode(whole)) << whole.FailureText();
+    const scene::TScene want = scene::BuildScene(plain, {}), got = scene::BuildScene(whole, {});
+    items += want.items.size();
+    EXPECT_EQ(got.items.size(), want.items.size());
+    EXPECT_TRUE(got == want);
+    worker::JwwDataFree(job);
+  }
+  EXPECT_GT(items, 0u) << "the drawings draw nothing: the comparison compared nothing";
+}
+
 }  // namespace

@@ -32,9 +32,10 @@ void SweepList(std::vector<jww::TEntJwwNo>& order, int32_t len,
 
 // A picture some text references whose file the load could not make in the working folder
 // (a full disk there): the save would leave it out without a word, so the job must not run.
-std::string LostPicture(jww::TJwwData& doc) {
+std::string LostPicture(jww::TKeptDrawing& drawing) {
+  const jww::TJwwData& doc = drawing.Doc;
   if (!doc.BindImageExp) return {};
-  doc.BindImageMark();
+  drawing.BindImageMark();
   for (const jww::TBindImageType& img : doc.BindImage)
     if (img.exf && !img.Fname.empty() && img.Fsize > 0 &&
         !platform::FileExists(doc.BindImagePath(img.Fname)))
@@ -62,21 +63,40 @@ void JwwDataFree(jww::TJwwData& doc) {
   doc.BindImageInit();
 }
 
-bool LoadDrawing(jww::TJwwData& doc, const std::filesystem::path& fn) {
+void JwwDataFree(jww::TKeptDrawing& drawing) {
+  JwwDataFree(drawing.Doc);
+  drawing.DataFree();
+}
+
+namespace {
+
+// LoadDrawing of either document: `doc` is the one `drawing` loads into.
+template <class Drawing>
+bool Load(Drawing& drawing, jww::TJwwData& doc, const std::filesystem::path& fn) {
   if (!doc.FileCheck(fn)) return false;
-  JwwDataFree(doc);
-  if (!doc.FileIn(fn)) return false;
+  JwwDataFree(drawing);
+  if (!drawing.FileIn(fn)) return false;
   doc.BindImageExplode();
   return true;
 }
 
-void SetUpJobDocument(jww::TJwwData& doc, std::function<std::string()> pictureFolder) {
+}  // namespace
+
+bool LoadDrawing(jww::TJwwData& doc, const std::filesystem::path& fn) {
+  return Load(doc, doc, fn);
+}
+
+bool LoadDrawing(jww::TKeptDrawing& drawing, const std::filesystem::path& fn) {
+  return Load(drawing, drawing.Doc, fn);
+}
+
+void SetUpJobDocument(jww::TKeptDrawing& drawing, std::function<std::string()> pictureFolder) {
   jww::SetDefaultPenStyle(1);
   jww::SetDefaultPenColor(1);
+  jww::TJwwData& doc = drawing.Doc;
   doc.BindImageExp = true;
   doc.BindImageExr = true;
-  doc.KeepBlockTree = false;   // the job reads the definitions' marks, never the tree
-  doc.KeepRecordBytes = true;  // and of the records only the points and the inserts
+  doc.KeepBlockTree = false;  // the job reads the definitions' marks, never the tree
   // Made only when a drawing brings pictures.
   doc.BindImageFolderOnDemand = std::move(pictureFolder);
 }
@@ -87,9 +107,10 @@ namespace {
 // the names are not being taken by saves, and the drawing fails instead of going on.
 constexpr int kMaxLostRaces = 100;
 
-TJobResult Job(jww::TJwwData& doc, const std::filesystem::path& src,
+TJobResult Job(jww::TKeptDrawing& drawing, const std::filesystem::path& src,
                const std::filesystem::path& dst, jww::TSweepChoice choice, bool save,
                const TNextName& nextName) {
+  jww::TJwwData& doc = drawing.Doc;
   TJobResult r;
   if (!platform::FileExists(src)) {
     r.failure = {jww::TJwwErrorKind::NoSuchFile, {}};
@@ -99,11 +120,11 @@ TJobResult Job(jww::TJwwData& doc, const std::filesystem::path& src,
     r.failure = {jww::TJwwErrorKind::NotJwwName, {}};
     return r;
   }
-  if (!LoadDrawing(doc, src)) {
+  if (!LoadDrawing(drawing, src)) {
     r.failure = doc.LastError;
     return r;
   }
-  if (const std::string lost = LostPicture(doc); !lost.empty()) {
+  if (const std::string lost = LostPicture(drawing); !lost.empty()) {
     r.failure = {jww::TJwwErrorKind::PictureLost, lost};
     return r;
   }
@@ -119,7 +140,7 @@ TJobResult Job(jww::TJwwData& doc, const std::filesystem::path& src,
   doc.SetFileOutOption(0);
   std::filesystem::path to = dst;
   for (int lost = 0;; ++lost) {
-    if (doc.FileOut(to, doc.Enthd.jwVer, jww::TJwwSaveMode::NoReplace)) {
+    if (drawing.FileOut(to, doc.Enthd.jwVer, jww::TJwwSaveMode::NoReplace)) {
       r.ok = true;
       r.destination = to;
       return r;
@@ -138,15 +159,15 @@ TJobResult Job(jww::TJwwData& doc, const std::filesystem::path& src,
 
 }  // namespace
 
-TJobResult RunJob(jww::TJwwData& doc, const std::filesystem::path& src,
+TJobResult RunJob(jww::TKeptDrawing& drawing, const std::filesystem::path& src,
                   const std::filesystem::path& dst, jww::TSweepChoice choice,
                   const TNextName& nextName) {
-  return Job(doc, src, dst, choice, true, nextName);
+  return Job(drawing, src, dst, choice, true, nextName);
 }
 
-TJobResult DryRunJob(jww::TJwwData& doc, const std::filesystem::path& src,
+TJobResult DryRunJob(jww::TKeptDrawing& drawing, const std::filesystem::path& src,
                      jww::TSweepChoice choice) {
-  return Job(doc, src, {}, choice, false, {});
+  return Job(drawing, src, {}, choice, false, {});
 }
 
 }  // namespace worker

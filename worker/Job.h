@@ -8,6 +8,7 @@
 #include <string>
 
 #include "jww/JwwUnit.h"
+#include "jww/KeptDrawing.h"
 #include "jww/PointSweep.h"
 #include "platform/paths.h"
 
@@ -29,10 +30,12 @@ TRemoved Proc2a(jww::TJwwData& doc, jww::TSweepChoice choice);
 
 // Empties a document together with the picture files its list names.
 void JwwDataFree(jww::TJwwData& doc);
+void JwwDataFree(jww::TKeptDrawing& drawing);
 
 // Loads a drawing for the job: the signature and version check first, then the previous
 // drawing and its picture files go, then the load and the unpacking of its pictures.
 bool LoadDrawing(jww::TJwwData& doc, const std::filesystem::path& fn);
+bool LoadDrawing(jww::TKeptDrawing& drawing, const std::filesystem::path& fn);
 
 struct TJobResult {
   bool ok = false;
@@ -47,7 +50,7 @@ struct TJobResult {
 // Readies a document for jobs: the library's default pen style and colour, the flags that
 // keep pictures and skip the block tree, and `pictureFolder`, asked for the working folder
 // the first time a drawing brings pictures.
-void SetUpJobDocument(jww::TJwwData& doc, std::function<std::string()> pictureFolder);
+void SetUpJobDocument(jww::TKeptDrawing& drawing, std::function<std::string()> pictureFolder);
 
 // Asked for another destination when the save finds its name taken since it was chosen
 // (another run writing into the same folder); an empty path, with the refusal, when there is
@@ -57,12 +60,12 @@ using TNextName = std::function<platform::TFreeName(const std::filesystem::path&
 // The job on a document readied by SetUpJobDocument. The destination is written in the
 // source's version and never over an existing file; with `nextName`, a name taken meanwhile
 // makes the same drawing go to the next name instead, a bounded number of times.
-TJobResult RunJob(jww::TJwwData& doc, const std::filesystem::path& src,
+TJobResult RunJob(jww::TKeptDrawing& drawing, const std::filesystem::path& src,
                   const std::filesystem::path& dst, jww::TSweepChoice choice,
                   const TNextName& nextName = {});
 
 // The job without its save: what a sweep of `src` would remove, with nothing written.
-TJobResult DryRunJob(jww::TJwwData& doc, const std::filesystem::path& src,
+TJobResult DryRunJob(jww::TKeptDrawing& drawing, const std::filesystem::path& src,
                      jww::TSweepChoice choice);
 
 }  // namespace worker

@@ -41,7 +41,7 @@ class TForm1 {
   int32_t rg1 = 0;  // 0 temporary points only, 1 real and temporary
   int32_t rg2 = 0;  // 0 inside block definitions only, 1 the whole drawing
 
-  jww::TJwwData JWW1;
+  jww::TKeptDrawing JWW1;
 
   // The local date-time as a day count; a test may stand in its own clock.
   std::function<double()> Now;

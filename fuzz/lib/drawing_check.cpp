@@ -143,14 +143,28 @@ bool NamesHoldCleanedSequences(const TJwwData& doc) {
   return false;
 }
 
-struct TDoc {
-  TJwwData doc;
-  explicit TDoc(const fs::path& folder) {
+inline TJwwData& DocOf(TJwwData& doc) {
+  return doc;
+}
+inline TJwwData& DocOf(jww::TKeptDrawing& drawing) {
+  return drawing.Doc;
+}
+
+// A document of either kind the job takes, with its pictures in `folder`; `doc` is the
+// TJwwData in it.
+template <class Drawing>
+struct TDocOf {
+  Drawing drawing;
+  TJwwData& doc = DocOf(drawing);
+  explicit TDocOf(const fs::path& folder) {
     doc.BindImageFolder = folder.string() + "/";
     doc.BindImageExp = doc.BindImageExr = true;
   }
-  ~TDoc() { worker::JwwDataFree(doc); }
+  TDocOf(const TDocOf&) = delete;
+  TDocOf& operator=(const TDocOf&) = delete;
+  ~TDocOf() { worker::JwwDataFree(drawing); }
 };
+using TDoc = TDocOf<TJwwData>;
 
 std::string LoadsAsSaved(const TJwwData& doc, int32_t ver, const fs::path& file, TJwwData& back) {
   const TCounts want = Expected(doc, ver);
@@ -239,17 +253,17 @@ std::string CheckDeletion(TJwwData& doc, int32_t rg1, int32_t rg2) {
 // empty when that load or its save failed, and then the job must not convert either).
 std::string JobAgrees(const fs::path& src, int32_t rg1, int32_t rg2, const fs::path& decoded,
                       const fs::path& out, const fs::path& work) {
-  TDoc job(work);
-  job.doc.KeepRecordBytes = true;
-  const bool loaded = worker::LoadDrawing(job.doc, src);
+  TDocOf<jww::TKeptDrawing> job(work);
+  const TJwwData& doc = job.doc;
+  const bool loaded = worker::LoadDrawing(job.drawing, src);
   if (loaded) worker::Proc2a(job.doc, jww::ChoiceOfSettings(rg1, rg2));
-  const bool saved = loaded && job.doc.FileOut(out, job.doc.Enthd.jwVer, TJwwSaveMode::Replace);
+  const bool saved = loaded && job.drawing.FileOut(out, doc.Enthd.jwVer, TJwwSaveMode::Replace);
   if (decoded.empty()) {
     if (saved) return "the job converts a drawing that a full load or its save refuses";
     return {};
   }
-  if (!loaded) return "the job's load refuses what a full load reads: " + job.doc.FailureText();
-  if (!saved) return "the job's save fails where a full load's works: " + job.doc.FailureText();
+  if (!loaded) return "the job's load refuses what a full load reads: " + doc.FailureText();
+  if (!saved) return "the job's save fails where a full load's works: " + doc.FailureText();
   if (Read(out) != Read(decoded)) return "the job's save differs from a full load's";
   return {};
 }

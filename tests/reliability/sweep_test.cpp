@@ -53,8 +53,8 @@ class Jobs {
  public:
   Jobs() {
     for (const auto& d : {work_, job_, back_}) fs::create_directories(d);
-    doc_.BindImageFolder = job_.string() + "/";
-    doc_.BindImageExp = doc_.BindImageExr = true;
+    drawing_.Doc.BindImageFolder = job_.string() + "/";
+    drawing_.Doc.BindImageExp = drawing_.Doc.BindImageExr = true;
   }
 
   // Runs the job; returns what went wrong, empty when nothing did. `converted` says whether
@@ -62,18 +62,23 @@ class Jobs {
   std::string Run(const std::string& bytes, int32_t rg1, int32_t rg2, bool& converted) {
     const fs::path src = work_ / "drawing.jww", dst = work_ / "result.jww";
     WriteFile(src, bytes);
-    const worker::TJobResult r = worker::RunJob(doc_, src, dst, jww::ChoiceOfSettings(rg1, rg2));
+    const worker::TJobResult r =
+        worker::RunJob(drawing_, src, dst, jww::ChoiceOfSettings(rg1, rg2));
     converted = r.ok;
     std::string finding;
     if (ReadFile(src) != bytes) finding = "the job changed its source";
     if (finding.empty() && r.ok != fs::exists(dst))
       finding =
           r.ok ? "the job says it converted and wrote nothing" : "a failed job left a destination";
-    if (finding.empty() && r.ok)
-      finding = reliability::ReadsBackAsSaved(doc_, r.version, dst, back_);
+    if (finding.empty() && r.ok) {
+      TJwwData whole;
+      finding = drawing_.Decode(whole)
+                    ? reliability::ReadsBackAsSaved(whole, r.version, dst, back_)
+                    : "the job's drawing does not decode: " + whole.FailureText();
+    }
     if (const auto left = FilesIn(work_); finding.empty() && left.size() != (r.ok ? 2u : 1u))
       finding = "stray files beside the destination: " + std::to_string(left.size());
-    worker::JwwDataFree(doc_);
+    worker::JwwDataFree(drawing_);
     if (finding.empty() && !(FilesIn(job_).empty() && FilesIn(back_).empty()))
       finding = "picture files stayed in a working folder";
     std::error_code ec;
@@ -84,7 +89,7 @@ class Jobs {
  private:
   ScratchDir root_;
   fs::path work_ = root_ / "work", job_ = root_ / "job", back_ = root_ / "back";
-  TJwwData doc_;
+  jww::TKeptDrawing drawing_;
 };
 
 // Where a drawing's entity list starts, and where a complete drawing ends for the reader:
