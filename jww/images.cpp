@@ -1,6 +1,8 @@
 // Embedded pictures: the image section, the picture files in the working folder, and the
 // gzip handling of stored pictures.
+#ifndef DOTSWEEP_WITHOUT_ZLIB
 #include <zlib.h>
+#endif
 
 #include <algorithm>
 #include <cstdio>
@@ -58,6 +60,7 @@ void RemoveIfExists(const std::filesystem::path& p) {
   if (Exists(p)) std::filesystem::remove(p, ec);
 }
 
+#ifndef DOTSWEEP_WITHOUT_ZLIB
 // Runs zlib over a whole file into another; false on any failure, and when the output would
 // grow past `limit` bytes (nothing past the limit is written).
 template <class Init, class Step, class End>
@@ -114,6 +117,15 @@ bool Gzip(const std::filesystem::path& from, const std::filesystem::path& to) {
       [](z_stream& z, bool last) { return deflate(&z, last ? Z_FINISH : Z_NO_FLUSH); },
       [](z_stream& z) { deflateEnd(&z); });
 }
+#else
+// Built without zlib: no display copy is made and nothing is packed, as when either fails.
+bool Gunzip(const std::filesystem::path&, const std::filesystem::path&, uint64_t) {
+  return false;
+}
+bool Gzip(const std::filesystem::path&, const std::filesystem::path&) {
+  return false;
+}
+#endif
 
 }  // namespace
 

@@ -278,6 +278,16 @@ bool RenameReplace(const std::filesystem::path& from, const std::filesystem::pat
 bool RenameNoReplace(const std::filesystem::path& from, const std::filesystem::path& to,
                      std::error_code& ec) {
   ec.clear();
+#ifdef __EMSCRIPTEN__
+  // The browser's memory file system has neither the flag nor hard links; but one thread
+  // and no other program use it, so nothing takes the name between the look and the rename.
+  struct stat st {};
+  if (::lstat(to.c_str(), &st) == 0) {
+    ec = std::make_error_code(std::errc::file_exists);
+    return false;
+  }
+  return RenameReplace(from, to, ec);
+#else
   if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
   if (errno != EINVAL && errno != ENOSYS) {
     ec = LastError();
@@ -290,6 +300,7 @@ bool RenameNoReplace(const std::filesystem::path& from, const std::filesystem::p
   }
   ::unlink(from.c_str());
   return true;
+#endif
 }
 
 }  // namespace platform
