@@ -5,7 +5,9 @@
 
 namespace jww {
 
-std::string FailureText(TJwwErrorKind kind, const std::string& detail, TLanguage) {
+namespace {
+
+std::string English(TJwwErrorKind kind, const std::string& detail) {
   using K = TJwwErrorKind;
   switch (kind) {
     case K::None:
@@ -45,6 +47,59 @@ std::string FailureText(TJwwErrorKind kind, const std::string& detail, TLanguage
       return detail.empty() ? "internal error" : "internal error: " + detail;
   }
   return detail;
+}
+
+// Written for people who use Jw_cad: what happened to the drawing, in its terms; a system's own
+// message (which comes in English) only where it is the one thing that tells the cause.
+std::string Japanese(TJwwErrorKind kind, const std::string& detail) {
+  using K = TJwwErrorKind;
+  auto with = [&](const std::string& text) {
+    return detail.empty() ? text : text + "（" + detail + "）";
+  };
+  switch (kind) {
+    case K::None:
+      return "";
+    case K::Header:
+      return "Jw_cadの図面（JWW）ではありません";
+    case K::Version:
+      return "バージョン" + detail + "の図面には対応していません（対応はバージョン220～700）";
+    case K::Open:
+      return with("ファイルを開けません");
+    case K::Truncated:
+      return "図面が途中で切れています（ファイルが壊れています）";
+    case K::Format:
+    case K::TooLarge:
+      return "図面が壊れているため読めません";
+    case K::Exists:
+      return "保存先に同じ名前のファイルがあります";
+    case K::Refused:
+      return "保存先のファイル名が長すぎるか、使えない文字を含んでいます";
+    case K::Write:
+      return with("保存できません。ディスクの空きと書き込みの権限を確かめてください");
+    case K::Memory:
+      return "メモリが足りません";
+    case K::Read:
+      return with("図面を読み込めません");
+    case K::NoSuchFile:
+      return "ファイルが見つかりません";
+    case K::NotJwwName:
+      return "拡張子が .jww のファイルではありません";
+    case K::NoFreeName:
+      return "保存先に「~1」から「~99999」までの名前がすべてあります";
+    case K::PictureLost:
+      return "図面の画像「" + detail + "」を残せません";
+    case K::Launch:
+      return with("変換プログラムを正しく起動できません");
+    case K::Internal:
+      return with("予期しないエラーが起きました");
+  }
+  return detail;
+}
+
+}  // namespace
+
+std::string FailureText(TJwwErrorKind kind, const std::string& detail, TLanguage language) {
+  return language == TLanguage::Japanese ? Japanese(kind, detail) : English(kind, detail);
 }
 
 namespace {

@@ -33,7 +33,7 @@ enum class TJwwErrorKind {
 };
 
 // The languages failures are told in.
-enum class TLanguage { English };
+enum class TLanguage { English, Japanese };
 
 // A failure of the kind with its particulars, in words for people: the one table of them.
 std::string FailureText(TJwwErrorKind kind, const std::string& detail,

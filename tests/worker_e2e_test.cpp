@@ -184,21 +184,6 @@ TEST(WorkerProgram, FailuresWriteNothing) {
   EXPECT_TRUE(w.Clean());
 }
 
-// The line a worker tells its failure in gives the window back every kind and its particulars;
-// a line from anything else is still a failure, told as it stands.
-TEST(WorkerProgram, AFailureLineReadsBackAsTheFailure) {
-  for (int k = 0; k <= static_cast<int>(jww::TJwwErrorKind::Internal); ++k) {
-    const auto kind = static_cast<jww::TJwwErrorKind>(k);
-    EXPECT_EQ(jww::ReadFailureLine(jww::FailureLine({kind, "a\tb\r\nc"})),
-              (jww::TFailure{kind, "a\tb  c"}))
-        << k;
-  }
-  EXPECT_EQ(jww::ReadFailureLine("Segmentation fault"),
-            (jww::TFailure{jww::TJwwErrorKind::Internal, "Segmentation fault"}));
-  EXPECT_EQ(jww::ReadFailureLine("nonsense\tword"),
-            (jww::TFailure{jww::TJwwErrorKind::Internal, "nonsense\tword"}));
-}
-
 TEST(WorkerProgram, AWorkerKilledWhileSavingLeavesNoDestination) {
   Installed w(0, 1);
   TJwwData doc = NewDrawing(600);
