@@ -38,18 +38,6 @@ jww::TKeptDrawing& Drawing() {
   return module.drawing;
 }
 
-bool WriteWhole(const fs::path& path, const std::string& bytes, std::error_code& ec) {
-  platform::File f = platform::File::CreateOrTruncate(path, ec);
-  return f.IsOpen() && f.WriteAll(bytes.data(), bytes.size(), ec) && f.Close(ec);
-}
-
-bool ReadWhole(const fs::path& path, std::string& bytes, std::error_code& ec) {
-  platform::File f = platform::File::OpenRead(path, ec);
-  if (!f.IsOpen()) return false;
-  bytes.resize(static_cast<size_t>(f.Size(ec)));
-  return !ec && f.Read(bytes.data(), bytes.size(), ec) == bytes.size() && !ec;
-}
-
 val Failure(const std::string& reason) {
   val r = val::object();
   r.set("ok", false);
@@ -57,15 +45,14 @@ val Failure(const std::string& reason) {
   return r;
 }
 
+// The job on the drawing the page's side of the module wrote to kSource (module-post.js): the
+// source is gone afterwards, the result waits at kDestination for that side to take.
 // points: "temporary" or "all"; scope: "blocks" or "all" — the programs' two choices.
-val Sweep(const std::string& bytes, const std::string& points, const std::string& scope) {
-  if ((points != "temporary" && points != "all") || (scope != "blocks" && scope != "all"))
-    return Failure("unknown choice: points " + points + ", scope " + scope);
+val SweepFile(const std::string& points, const std::string& scope) {
   std::error_code ec;
-  fs::create_directories(kFolder, ec);
-  if (!WriteWhole(kSource, bytes, ec)) {
+  if ((points != "temporary" && points != "all") || (scope != "blocks" && scope != "all")) {
     fs::remove(kSource, ec);
-    return Failure("cannot hold the drawing: " + ec.message());
+    return Failure("unknown choice: points " + points + ", scope " + scope);
   }
   const jww::TSweepChoice choice{
       points == "temporary" ? jww::TSweepPoints::Temporary : jww::TSweepPoints::All,
@@ -81,17 +68,12 @@ val Sweep(const std::string& bytes, const std::string& points, const std::string
   const bool unicode = drawing.Doc.StrForm == jww::TJwwTextForm::Unicode;
   worker::JwwDataFree(drawing);
   fs::remove(kSource, ec);
-  std::string swept;
-  const bool read = job.ok && ReadWhole(kDestination, swept, ec);
-  fs::remove(kDestination, ec);
-  if (!job.ok) return Failure(job.Reason());
-  if (!read) return Failure("cannot read the result back");
+  if (!job.ok) {
+    fs::remove(kDestination, ec);
+    return Failure(job.Reason());
+  }
   val r = val::object();
   r.set("ok", true);
-  // A copy the page owns: the module's memory may move as it grows.
-  r.set("bytes", val::global("Uint8Array")
-                     .new_(emscripten::typed_memory_view(
-                         swept.size(), reinterpret_cast<const uint8_t*>(swept.data()))));
   r.set("version", job.version);
   r.set("textForm", unicode ? "unicode" : "cp932");
   val removed = val::object();
@@ -107,5 +89,5 @@ val Sweep(const std::string& bytes, const std::string& points, const std::string
 }  // namespace
 
 EMSCRIPTEN_BINDINGS(dotsweep) {
-  emscripten::function("sweep", &Sweep);
+  emscripten::function("sweepFile", &SweepFile);
 }
