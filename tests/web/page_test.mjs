@@ -1,0 +1,220 @@
+// The page in Debian's Chromium, opened from disk (scripts/test-web prepares the folders):
+//   node page_test.mjs PAGE_DIR DRAWINGS BROKEN EXPECTED [SCREENSHOTS]
+// Through window.Dotsweep.sweep every drawing of DRAWINGS under the four settings must come out
+// as dotsweep-cli's bytes (EXPECTED/<points>-<scope>/), and every drawing of BROKEN must be
+// refused with the CLI's reason (and a Japanese one). Then through the page's own controls:
+// drawings put on the file input and dropped, the choice changed, "すべてダウンロード" taken and
+// unpacked: the zip holds the CLI's bytes under the drawings' names. No request may leave the
+// page's own files. SCREENSHOTS, when given, receives pictures of the page.
+import assert from 'node:assert/strict';
+import {mkdtempSync, readFileSync, readdirSync, rmSync} from 'node:fs';
+import {createRequire} from 'node:module';
+import {tmpdir} from 'node:os';
+import path from 'node:path';
+import {pathToFileURL} from 'node:url';
+
+const [pageDir, drawings, broken, expected, screenshots] = process.argv.slice(2);
+// The page's npm packages: the browser driver and the zip library the page itself uses.
+const require = createRequire(new URL('../../web/npm/package.json', import.meta.url));
+const {chromium} = require('playwright-core');
+const {unzipSync} = require('fflate');
+
+const jww = (folder) => readdirSync(folder).filter((n) => n.endsWith('.jww')).sort();
+const byName = (file) => new Map(JSON.parse(readFileSync(path.join(expected, file), 'utf8'))
+                                     .map((d) => [path.basename(d.source ?? d.file), d]));
+const settings = [['temporary', 'blocks'], ['temporary', 'all'], ['all', 'blocks'], ['all', 'all']];
+
+// Every wait is short and says what it waited for.
+const within = async (what, seconds, promise) => {
+  let timer;
+  const late = new Promise((_, reject) => {
+    timer = setTimeout(() => reject(new Error(`timed out after ${seconds} s waiting for ${what}`)),
+                       seconds * 1000);
+  });
+  try {
+    return await Promise.race([promise, late]);
+  } finally {
+    clearTimeout(timer);
+  }
+};
+
+const browser = await chromium.launch({executablePath: '/usr/bin/chromium', args: ['--no-sandbox']});
+const failures = [];
+const check = async (what, fn) => {
+  try {
+    await fn();
+  } catch (e) {
+    failures.push(`${what}: ${e.message}`);
+  }
+};
+const requests = [];
+let apiIdentical = 0;
+try {
+  const context = await browser.newContext({acceptDownloads: true, viewport: {width: 1280, height: 1000},
+                                            locale: 'ja-JP'});
+  context.on('request', (r) => requests.push(r.url()));
+  const page = await context.newPage();
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(String(e)));
+  await within('the page to load', 20,
+               page.goto(pathToFileURL(path.join(pageDir, 'index.html')).href));
+  await within('window.Dotsweep', 10, page.waitForFunction(() => window.Dotsweep?.sweep));
+
+  // ---- the API ----
+  const names = jww(drawings);
+  for (const name of names) {
+    await check(`API ${name}`, async () => {
+      const source = readFileSync(path.join(drawings, name)).toString('base64');
+      const results = await within(`the API to sweep ${name}`, 60, page.evaluate(
+          async ([source, settings]) => {
+            const bytes = Uint8Array.from(atob(source), (c) => c.charCodeAt(0));
+            const out = [];
+            for (const [points, scope] of settings) {
+              const r = await window.Dotsweep.sweep(bytes, {points, scope});
+              let text = '';
+              if (r.ok) for (const b of r.bytes) text += String.fromCharCode(b);
+              out.push({ok: r.ok, reason: r.reason, bytes: btoa(text)});
+            }
+            return out;
+          },
+          [source, settings]));
+      settings.forEach(([points, scope], k) => {
+        const r = results[k];
+        assert.ok(r.ok, `${points}-${scope}: failed: ${r.reason}`);
+        assert.ok(readFileSync(path.join(expected, `${points}-${scope}`, name))
+                      .equals(Buffer.from(r.bytes, 'base64')),
+                  `${points}-${scope}: bytes differ from dotsweep-cli's`);
+        apiIdentical++;
+      });
+    });
+  }
+  const reasons = byName('broken.json');
+  for (const name of jww(broken)) {
+    await check(`API broken ${name}`, async () => {
+      const source = readFileSync(path.join(broken, name)).toString('base64');
+      const r = await within(`the API to refuse ${name}`, 30, page.evaluate(async (source) => {
+        const r = await window.Dotsweep.sweep(Uint8Array.from(atob(source), (c) => c.charCodeAt(0)),
+                                              {points: 'all', scope: 'all'});
+        return {ok: r.ok, reason: r.reason, reasons: r.reasons};
+      }, source));
+      assert.equal(r.ok, false);
+      assert.equal(r.reasons.en, reasons.get(name).error);
+      assert.equal(r.reason, r.reasons.ja);
+      assert.match(r.reason, /[ぁ-んァ-ン一-龯]/, 'the reason is not in Japanese');
+    });
+  }
+  await check('API preview', async () => {
+    const source = readFileSync(path.join(drawings, names.find((n) => /^v\d/.test(n))))
+                       .toString('base64');
+    const svg = await within('a preview', 30, page.evaluate(async (source) => window.Dotsweep.preview(
+        Uint8Array.from(atob(source), (c) => c.charCodeAt(0)), {points: 'all', scope: 'all'}), source));
+    assert.match(svg, /^<\?xml[^]*<svg[^]*class="drawing"[^]*<\/svg>\s*$/);
+  });
+
+  // ---- the page's own controls ----
+  // Two drawings with real points (the choice changes their counts), then a third by drop,
+  // and under the first one's name again, which the zip must number.
+  const allAll = byName('all-all.json'), temporaryAll = byName('temporary-all.json');
+  const withBoth = names.filter((n) => /^v\d/.test(n) && allAll.get(n)?.removed.real > 0 &&
+                                     allAll.get(n).removed.temporary > 0).reverse();
+  assert.ok(withBoth.length >= 3, 'three drawings with real and temporary points are needed');
+  const [first, second, third] = withBoth;
+  const notDrawing = jww(broken).find((n) => n.startsWith('not-a-drawing'));
+  await page.setInputFiles('#files', [path.join(drawings, first), path.join(drawings, second),
+                                      path.join(broken, notDrawing)]);
+  const dropped = [[third, third], [first, first]].map(([file, as]) => ({
+    name: as, bytes: readFileSync(path.join(drawings, file)).toString('base64')}));
+  await page.evaluate((files) => {
+    const data = new DataTransfer();
+    for (const f of files)
+      data.items.add(new File([Uint8Array.from(atob(f.bytes), (c) => c.charCodeAt(0))], f.name));
+    document.body.dispatchEvent(new DragEvent('drop', {dataTransfer: data, bubbles: true,
+                                                       cancelable: true}));
+  }, dropped);
+  const rowsDone = (n) => within(`${n} rows converted`, 30, page.waitForFunction((n) => {
+    const rows = document.querySelectorAll('#rows tbody tr');
+    return rows.length === n && !document.querySelector('#rows td.state') &&
+           document.querySelector('#progress').hidden;
+  }, 5));
+  const table = () => page.$$eval('#rows tbody tr', (rows) => rows.map((tr) => ({
+    name: tr.querySelector('td.name').textContent,
+    reason: tr.querySelector('td.reason')?.textContent,
+    counts: [...tr.querySelectorAll('td.count')].map((td) => Number(td.textContent.replace(/,/g, ''))),
+  })));
+  const countsOf = (cli, name) => {
+    const r = cli.get(name).removed;
+    return [r.temporary, r.real, r.top_level, r.in_blocks];
+  };
+  await check('the rows under the default choice', async () => {
+    await rowsDone(5);
+    const rows = await table();
+    assert.deepEqual(rows.map((r) => r.name), [first, second, notDrawing, third, first]);
+    assert.equal(rows[2].reason, 'Jw_cadの図面（JWW）ではありません');
+    for (const r of rows.filter((r) => !r.reason)) assert.deepEqual(r.counts, countsOf(allAll, r.name));
+  });
+  const shown = (what) => within(`the preview of ${what}`, 30, page.waitForFunction(
+      (what) => document.querySelector('#preview').dataset.shown === what &&
+                document.querySelector('#pane-before svg .drawing') &&
+                document.querySelector('#pane-after svg .drawing'), `${what}`));
+  await check('the preview of the selected drawing', async () => {
+    await shown(`all-all ${first}`);
+    // The marks of the points to go are in the first picture only.
+    const marks = await page.evaluate(() => [
+      document.querySelectorAll('#pane-before svg .removed').length,
+      document.querySelectorAll('#pane-after svg .removed').length]);
+    assert.equal(marks[0], allAll.get(first).removed.temporary + allAll.get(first).removed.real);
+    assert.equal(marks[1], 0);
+  });
+  await check('the choice changed', async () => {
+    await page.check('input[name=points][value=temporary]');
+    await rowsDone(5);
+    const rows = await table();
+    for (const r of rows.filter((r) => !r.reason)) {
+      assert.deepEqual(r.counts, countsOf(temporaryAll, r.name));
+      assert.notDeepEqual(r.counts, countsOf(allAll, r.name));
+    }
+  });
+  await check('すべてダウンロード', async () => {
+    const [download] = await within('the zip download', 30, Promise.all([
+      page.waitForEvent('download'), page.click('#download-all')]));
+    const dir = mkdtempSync(path.join(tmpdir(), 'page-test-'));
+    try {
+      const zipPath = path.join(dir, 'all.zip');
+      await download.saveAs(zipPath);
+      const entries = unzipSync(readFileSync(zipPath));
+      const numbered = first.replace(/\.jww$/, '~1.jww');
+      assert.deepEqual(Object.keys(entries).sort(), [first, second, third, numbered].sort());
+      for (const [entry, bytes] of Object.entries(entries)) {
+        const source = entry === numbered ? first : entry;
+        assert.ok(readFileSync(path.join(expected, 'temporary-all', source)).equals(Buffer.from(bytes)),
+                  `${entry}: bytes differ from dotsweep-cli's`);
+      }
+    } finally {
+      rmSync(dir, {recursive: true, force: true});
+    }
+  });
+  if (screenshots) {
+    await page.check('input[name=points][value=all]');
+    await page.click(`#rows tbody tr:nth-child(2) td.name`);
+    await shown(`all-all ${second}`);
+    await page.screenshot({path: path.join(screenshots, 'web-page.png'), fullPage: true});
+    await page.click('#language');
+    await check('English', async () => {
+      assert.equal((await table())[2].reason, 'not a JWW drawing');
+    });
+    await page.screenshot({path: path.join(screenshots, 'web-page-en.png'), fullPage: true});
+  }
+  assert.deepEqual(errors, [], 'the page threw');
+} finally {
+  await browser.close();
+}
+
+const foreign = requests.filter((u) => !/^(file|blob|data):/.test(u));
+if (foreign.length) failures.push(`requests beyond the page's own files: ${foreign.join(', ')}`);
+if (failures.length) {
+  console.error(failures.join('\n'));
+  process.exit(1);
+}
+console.log(`page_test: ${apiIdentical} sweeps through window.Dotsweep byte-identical, ` +
+            `${jww(broken).length} broken drawings refused; the page's controls, the zip and ` +
+            `${requests.length} requests (all file:, blob: or data:) checked`);
