@@ -135,7 +135,7 @@ try {
     const rows = document.querySelectorAll('#rows tbody tr');
     return rows.length === n && !document.querySelector('#rows td.state') &&
            document.querySelector('#progress').hidden;
-  }, 5));
+  }, n));
   const table = () => page.$$eval('#rows tbody tr', (rows) => rows.map((tr) => ({
     name: tr.querySelector('td.name').textContent,
     reason: tr.querySelector('td.reason')?.textContent,
@@ -165,6 +165,35 @@ try {
     assert.equal(marks[0], allAll.get(first).removed.temporary + allAll.get(first).removed.real);
     assert.equal(marks[1], 0);
   });
+  await check('zoom, pan and fit', async () => {
+    const box = await page.locator('#pane-before').boundingBox();
+    // Whole pixels: the events' positions are.
+    const at = {x: Math.round(box.x + box.width * 0.3), y: Math.round(box.y + box.height * 0.6)};
+    // The paper point under the screen point, and the view of both panes.
+    const state = (x, y) => page.evaluate(([x, y]) => {
+      const svg = document.querySelector('#pane-before svg');
+      const p = new DOMPoint(x, y).matrixTransform(svg.getScreenCTM().inverse());
+      return {p: [p.x, p.y], before: svg.getAttribute('viewBox'),
+              after: document.querySelector('#pane-after svg').getAttribute('viewBox')};
+    }, [x, y]);
+    const fit = await state(at.x, at.y);
+    await page.mouse.move(at.x, at.y);
+    await page.mouse.wheel(0, -400);
+    const zoomed = await within('the zoom', 5, page.waitForFunction(
+        (fit) => document.querySelector('#pane-before svg').getAttribute('viewBox') !== fit,
+        fit.before)).then(() => state(at.x, at.y));
+    assert.ok(Number(zoomed.before.split(' ')[2]) < Number(fit.before.split(' ')[2]) * 0.8,
+              'the wheel did not zoom in');
+    zoomed.p.forEach((v, k) => assert.ok(Math.abs(v - fit.p[k]) < 0.01, 'the cursor\'s point moved'));
+    assert.equal(zoomed.after, zoomed.before, 'the panes show different parts');
+    await page.mouse.down();
+    await page.mouse.move(at.x + 100, at.y + 40, {steps: 4});
+    await page.mouse.up();
+    const panned = await state(at.x + 100, at.y + 40);
+    panned.p.forEach((v, k) => assert.ok(Math.abs(v - zoomed.p[k]) < 0.01, 'the drag did not pan'));
+    await page.mouse.dblclick(at.x, at.y);
+    assert.equal((await state(at.x, at.y)).before, fit.before, 'a double click did not fit');
+  });
   await check('the choice changed', async () => {
     await page.check('input[name=points][value=temporary]');
     await rowsDone(5);
@@ -173,6 +202,15 @@ try {
       assert.deepEqual(r.counts, countsOf(temporaryAll, r.name));
       assert.notDeepEqual(r.counts, countsOf(allAll, r.name));
     }
+  });
+  await check('ダウンロード', async () => {
+    const [download] = await within('a drawing\'s download', 30, Promise.all([
+      page.waitForEvent('download'), page.click('#rows tbody tr:nth-child(2) button.download')]));
+    assert.equal(download.suggestedFilename(), second);
+    const chunks = [];
+    for await (const chunk of await download.createReadStream()) chunks.push(chunk);
+    assert.ok(readFileSync(path.join(expected, 'temporary-all', second)).equals(Buffer.concat(chunks)),
+              'bytes differ from dotsweep-cli\'s');
   });
   await check('すべてダウンロード', async () => {
     const [download] = await within('the zip download', 30, Promise.all([
@@ -193,17 +231,27 @@ try {
       rmSync(dir, {recursive: true, force: true});
     }
   });
-  if (screenshots) {
+  if (screenshots) await check('the screenshots', async () => {
     await page.check('input[name=points][value=all]');
     await page.click(`#rows tbody tr:nth-child(2) td.name`);
     await shown(`all-all ${second}`);
     await page.screenshot({path: path.join(screenshots, 'web-page.png'), fullPage: true});
     await page.click('#language');
-    await check('English', async () => {
-      assert.equal((await table())[2].reason, 'not a JWW drawing');
-    });
+    assert.equal((await table())[2].reason, 'not a JWW drawing');
     await page.screenshot({path: path.join(screenshots, 'web-page-en.png'), fullPage: true});
-  }
+    await page.click('#language');
+  });
+  await check('a drawing over the bound', async () => {
+    const bound = await page.evaluate(() => window.Dotsweep.maxDrawingBytes);
+    await page.evaluate(() => window.Dotsweep.maxDrawingBytes = 1000);
+    try {
+      await page.setInputFiles('#files', [path.join(drawings, second)]);
+      await rowsDone(6);
+    } finally {
+      await page.evaluate((bound) => window.Dotsweep.maxDrawingBytes = bound, bound);
+    }
+    assert.equal((await table())[5].reason, '図面が大きすぎます（512 MBまで）');
+  });
   assert.deepEqual(errors, [], 'the page threw');
 } finally {
   await browser.close();

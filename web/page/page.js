@@ -27,7 +27,7 @@
       afterNote: '点を削除した図面',
       noResult: '変換できないため、変換後の図面はありません',
       previewing: '表示を準備中…',
-      pictureTooLarge: '図が大きすぎるため表示しません（変換はできます）',
+      pictureTooLarge: '図面が大きいため、図は表示しません（変換はできます）',
       tooLarge: function(mb) { return '図面が大きすぎます（' + mb + ' MBまで）'; },
       unreadable: 'ファイルを読めません',
       languageButton: 'English',
@@ -55,7 +55,7 @@
       afterNote: 'The drawing without the points',
       noResult: 'It cannot be converted: there is no result',
       previewing: 'Preparing the picture…',
-      pictureTooLarge: 'The picture is too large to show (the drawing still converts)',
+      pictureTooLarge: 'The drawing is too large to draw here (it still converts)',
       tooLarge: function(mb) { return 'The drawing is too large (at most ' + mb + ' MB)'; },
       unreadable: 'The file cannot be read',
       languageButton: '日本語',
@@ -268,8 +268,11 @@
     showPreview();
   }
 
-  // A picture larger than this would hold the tab for long; it is not shown.
+  // Pictures of larger drawings, or larger pictures, would hold the tab (and the worker,
+  // ahead of the batch) for long; they are not drawn.
+  var PREVIEW_MAX_BYTES = 32 * 1024 * 1024;
   var MAX_SVG_CHARS = 64 * 1024 * 1024;
+  var lastBefore = null;  // the source's picture last shown: {row, key, lang, content}
 
   function parseSvg(text) {
     if (text.length > MAX_SVG_CHARS) return w('pictureTooLarge');
@@ -342,18 +345,27 @@
     renderNotes();
     var r = current(row);
     var c = {points: choice.points, scope: choice.scope};
-    if (!$('pane-before').querySelector('svg')) showIn('pane-before', w('previewing'));
-    var bytes = await bytesOf(row);
-    if (token !== previewToken) return;
     var before;
-    try {
-      before = bytes instanceof Uint8Array ? parseSvg(await Dotsweep.preview(bytes, c))
-                                           : bytes.reasons[lang];
-    } catch (e) {
-      before = e.reasons ? e.reasons[lang] : String(e);
+    if (row.file.size > PREVIEW_MAX_BYTES) {
+      before = w('pictureTooLarge');
+    } else if (lastBefore && lastBefore.row === row && lastBefore.key === keyOf(c) &&
+               lastBefore.lang === lang) {
+      // The source's picture depends on the choice only: a result arriving leaves it be.
+      before = lastBefore.content;
+    } else {
+      if (!$('pane-before').querySelector('svg')) showIn('pane-before', w('previewing'));
+      var bytes = await bytesOf(row);
+      if (token !== previewToken) return;
+      try {
+        before = bytes instanceof Uint8Array ? parseSvg(await Dotsweep.preview(bytes, c))
+                                             : bytes.reasons[lang];
+      } catch (e) {
+        before = e.reasons ? e.reasons[lang] : String(e);
+      }
+      bytes = null;
+      if (token !== previewToken) return;
+      lastBefore = {row: row, key: keyOf(c), lang: lang, content: before};
     }
-    bytes = null;
-    if (token !== previewToken) return;
     if (typeof before === 'string') {  // why there is no picture
       showIn('pane-before', before);
     } else {
@@ -366,6 +378,8 @@
       after = w('waiting');
     } else if (!r.ok) {
       after = w('noResult');
+    } else if (r.blob.size > PREVIEW_MAX_BYTES) {
+      after = w('pictureTooLarge');
     } else {
       try {
         var swept = new Uint8Array(await r.blob.arrayBuffer());
