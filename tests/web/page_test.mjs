@@ -4,10 +4,11 @@
 // as dotsweep-cli's bytes (EXPECTED/<points>-<scope>/), and every drawing of BROKEN must be
 // refused with the CLI's reason (and a Japanese one). Then through the page's own controls:
 // drawings put on the file input and dropped, the choice changed, "すべてダウンロード" taken and
-// unpacked: the zip holds the CLI's bytes under the drawings' names. No request may leave the
+// unpacked: the zip holds the CLI's bytes under the drawings' names (a name taken twice
+// numbered, a picked folder's layout kept); the preview zoomed, panned and fitted again. No request may leave the
 // page's own files. SCREENSHOTS, when given, receives pictures of the page.
 import assert from 'node:assert/strict';
-import {mkdtempSync, readFileSync, readdirSync, rmSync} from 'node:fs';
+import {copyFileSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync} from 'node:fs';
 import {createRequire} from 'node:module';
 import {tmpdir} from 'node:os';
 import path from 'node:path';
@@ -251,6 +252,34 @@ try {
       await page.evaluate((bound) => window.Dotsweep.maxDrawingBytes = bound, bound);
     }
     assert.equal((await table())[5].reason, '図面が大きすぎます（512 MBまで）');
+  });
+  await check('a folder picked', async () => {
+    // A folder of drawings at two depths and a file that is no drawing, which is passed over.
+    const dir = mkdtempSync(path.join(tmpdir(), 'page-test-'));
+    try {
+      const top = path.join(dir, '図面');
+      mkdirSync(path.join(top, '1階'), {recursive: true});
+      copyFileSync(path.join(drawings, first), path.join(top, first));
+      copyFileSync(path.join(drawings, second), path.join(top, '1階', first));
+      writeFileSync(path.join(top, 'readme.txt'), 'no drawing');
+      await page.click('#clear');
+      await page.check('input[name=points][value=all]');
+      await page.setInputFiles('#folder', top);
+      await rowsDone(2);
+      const rows = await table();
+      const inside = [`図面/${first}`, `図面/1階/${first}`];
+      assert.deepEqual(rows.map((r) => r.name).sort(), [...inside].sort());
+      const [download] = await within('the folder\'s zip', 30, Promise.all([
+        page.waitForEvent('download'), page.click('#download-all')]));
+      const chunks = [];
+      for await (const chunk of await download.createReadStream()) chunks.push(chunk);
+      const entries = unzipSync(Buffer.concat(chunks));
+      assert.deepEqual(Object.keys(entries).sort(), [...inside].sort());
+      assert.ok(readFileSync(path.join(expected, 'all-all', second))
+                    .equals(Buffer.from(entries[inside[1]])), 'bytes differ from dotsweep-cli\'s');
+    } finally {
+      rmSync(dir, {recursive: true, force: true});
+    }
   });
   assert.deepEqual(errors, [], 'the page threw');
 } finally {
