@@ -21,7 +21,10 @@
       cp932: 'シフトJIS', unicode: 'Unicode',
       waiting: '待機中', working: '変換中…',
       progress: function(done, total) { return '変換中 ' + done + ' / ' + total; },
-      finished: function(ok, total) { return total + ' 図面のうち ' + ok + ' 図面を変換しました'; },
+      finished: function(ok, total) {
+        return total + ' 図面中 ' + ok + ' 図面を変換しました' +
+               (ok < total ? '（' + (total - ok) + ' 図面は変換できません）' : '');
+      },
       removedNote: function(t, r) { return '削除される点: 仮点 ' + t + '、実点 ' + r; },
       keyTemporary: '橙: 仮点', keyReal: '赤: 実点',
       afterNote: '点を削除した図面',
@@ -49,7 +52,10 @@
       cp932: 'Shift_JIS', unicode: 'Unicode',
       waiting: 'waiting', working: 'converting…',
       progress: function(done, total) { return 'Converting ' + done + ' / ' + total; },
-      finished: function(ok, total) { return ok + ' of ' + total + ' drawings converted'; },
+      finished: function(ok, total) {
+        return ok + ' of ' + total + ' drawings converted' +
+               (ok < total ? ' (' + (total - ok) + ' cannot be)' : '');
+      },
       removedNote: function(t, r) { return 'Points removed: temporary ' + t + ', real ' + r; },
       keyTemporary: 'orange: temporary', keyReal: 'red: real',
       afterNote: 'The drawing without the points',
@@ -132,7 +138,21 @@
   function addFiles(list) {
     list.forEach(function(item) {
       var row = {path: item.path, file: item.file, results: new Map(), tr: document.createElement('tr')};
+      row.tr.tabIndex = 0;
       row.tr.addEventListener('click', function() { select(row); });
+      row.tr.addEventListener('keydown', function(event) {
+        if (event.target !== row.tr) return;
+        var next = event.key === 'ArrowDown' ? row.tr.nextElementSibling
+                 : event.key === 'ArrowUp'   ? row.tr.previousElementSibling : null;
+        if (next) {
+          event.preventDefault();
+          next.focus();
+          next.click();
+        } else if (event.key === 'Enter' || event.key === ' ') {
+          event.preventDefault();
+          select(row);
+        }
+      });
       rows.push(row);
       $('rows').tBodies[0].appendChild(row.tr);
       renderRow(row);
