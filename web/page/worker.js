@@ -11,11 +11,9 @@ function dotsweepDo(module, task) {
     if (task.op === 'preview') return module.previewBytes(task.bytes, task.points, task.scope);
     return {ok: false, reason: 'unknown task ' + task.op, reasonJapanese: '不明な処理です'};
   } catch (e) {
-    // The module's file system or memory gave out; the next drawing starts afresh.
-    try {
-      module.FS.unlink('/drawing/in.jww');
-    } catch (ignored) {
-    }
+    // The module gave out (its memory, most likely) and may be left unusable: the next
+    // drawing gets a new one, and this one's memory goes with the old.
+    dotsweepReady = DotsweepModule();
     var memory = e && (e.name === 'RangeError' || /memory/i.test(String(e.message)));
     return {
       ok: false,
