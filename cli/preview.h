@@ -16,11 +16,6 @@ struct PreviewOptions {
   std::filesystem::path output;  // .svg, or .png / .pdf where the build has cairo
 };
 
-// The scene as a standalone SVG document: the paper, the drawing, the removed points (one
-// element of class "removed" each, "temporary" or "real" beside it) and a legend.
-void WriteSvg(const scene::TScene& s, const std::string& title, const std::string& settings,
-              std::ostream& out);
-
 // Whether PNG and PDF output are built in.
 bool CanRenderRaster();
 

@@ -1,17 +1,23 @@
 // The page's way into the job: a drawing's bytes in, the swept drawing's bytes out, through
 // the ordinary file code on Emscripten's memory file system. One drawing at a time; every
 // file of it is gone again when the call returns, so a batch holds only the drawing at hand.
+// The page hands the bytes over as a file it writes itself and takes the result as a file it
+// reads (sweepFile, previewFile; the wrappers in api.js): the drawing's bytes then never
+// enter the module's memory, which keeps only the document being converted.
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
 
 #include <exception>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <system_error>
 
 #include "jww/KeptDrawing.h"
 #include "jww/PointSweep.h"
 #include "platform/file.h"
+#include "scene/Picture.h"
+#include "scene/Svg.h"
 #include "worker/Job.h"
 #include "worker/WorkFolder.h"
 
@@ -38,25 +44,70 @@ jww::TKeptDrawing& Drawing() {
   return module.drawing;
 }
 
-val Failure(const std::string& reason) {
+bool WriteWhole(const fs::path& path, const std::string& bytes, std::error_code& ec) {
+  platform::File f = platform::File::CreateOrTruncate(path, ec);
+  return f.IsOpen() && f.WriteAll(bytes.data(), bytes.size(), ec) && f.Close(ec);
+}
+
+bool ReadWhole(const fs::path& path, std::string& bytes, std::error_code& ec) {
+  platform::File f = platform::File::OpenRead(path, ec);
+  if (!f.IsOpen()) return false;
+  bytes.resize(static_cast<size_t>(f.Size(ec)));
+  return !ec && f.Read(bytes.data(), bytes.size(), ec) == bytes.size() && !ec;
+}
+
+// A failure in both of the page's languages; `reason` is the English one the command line gives.
+val Failure(const jww::TFailure& why) {
   val r = val::object();
   r.set("ok", false);
-  r.set("reason", reason);
+  r.set("reason", why.Text(jww::TLanguage::English));
+  r.set("reasonJapanese", why.Text(jww::TLanguage::Japanese));
   return r;
 }
 
-// The job on the drawing the page's side of the module wrote to kSource (module-post.js): the
-// source is gone afterwards, the result waits at kDestination for that side to take.
-// points: "temporary" or "all"; scope: "blocks" or "all" — the programs' two choices.
+val Failure(const std::string& internal) {
+  return Failure(jww::TFailure{jww::TJwwErrorKind::Internal, internal});
+}
+
+bool ReadChoice(const std::string& points, const std::string& scope, bool allowNone,
+                jww::TSweepChoice& choice) {
+  using jww::TSweepPoints;
+  if (points == "temporary")
+    choice.points = TSweepPoints::Temporary;
+  else if (points == "all")
+    choice.points = TSweepPoints::All;
+  else if (allowNone && points == "none")
+    choice.points = TSweepPoints::None;
+  else
+    return false;
+  if (scope != "blocks" && scope != "all") return false;
+  choice.scope = scope == "blocks" ? jww::TSweepScope::Blocks : jww::TSweepScope::Whole;
+  return true;
+}
+
+std::string ChoiceText(const std::string& points, const std::string& scope) {
+  return "unknown choice: points " + points + ", scope " + scope;
+}
+
+val Removed(const worker::TJobResult& job) {
+  val removed = val::object();
+  removed.set("temporary",
+              static_cast<double>(job.removed.topTemporary + job.removed.blockTemporary));
+  removed.set("real", static_cast<double>(job.removed.topReal + job.removed.blockReal));
+  removed.set("topLevel", static_cast<double>(job.removed.topTemporary + job.removed.topReal));
+  removed.set("inBlocks", static_cast<double>(job.removed.blockTemporary + job.removed.blockReal));
+  return removed;
+}
+
+// The drawing at kSource swept into kDestination, which the caller reads and removes; the
+// source is removed here, whatever happens.
 val SweepFile(const std::string& points, const std::string& scope) {
   std::error_code ec;
-  if ((points != "temporary" && points != "all") || (scope != "blocks" && scope != "all")) {
+  jww::TSweepChoice choice;
+  if (!ReadChoice(points, scope, false, choice)) {
     fs::remove(kSource, ec);
-    return Failure("unknown choice: points " + points + ", scope " + scope);
+    return Failure(ChoiceText(points, scope));
   }
-  const jww::TSweepChoice choice{
-      points == "temporary" ? jww::TSweepPoints::Temporary : jww::TSweepPoints::All,
-      scope == "blocks" ? jww::TSweepScope::Blocks : jww::TSweepScope::Whole};
   jww::TKeptDrawing& drawing = Drawing();
   worker::TJobResult job;
   try {
@@ -70,24 +121,82 @@ val SweepFile(const std::string& points, const std::string& scope) {
   fs::remove(kSource, ec);
   if (!job.ok) {
     fs::remove(kDestination, ec);
-    return Failure(job.Reason());
+    return Failure(job.failure);
   }
   val r = val::object();
   r.set("ok", true);
   r.set("version", job.version);
   r.set("textForm", unicode ? "unicode" : "cp932");
-  val removed = val::object();
-  removed.set("temporary",
-              static_cast<double>(job.removed.topTemporary + job.removed.blockTemporary));
-  removed.set("real", static_cast<double>(job.removed.topReal + job.removed.blockReal));
-  removed.set("topLevel", static_cast<double>(job.removed.topTemporary + job.removed.topReal));
-  removed.set("inBlocks", static_cast<double>(job.removed.blockTemporary + job.removed.blockReal));
-  r.set("removed", removed);
+  r.set("removed", Removed(job));
   return r;
+}
+
+// The picture of the drawing at kSource, which is removed, as SVG text: with the points the
+// choice removes marked, or (points "none") as it is.
+val PreviewFile(const std::string& points, const std::string& scope) {
+  std::error_code ec;
+  jww::TSweepChoice choice;
+  if (!ReadChoice(points, scope, true, choice)) {
+    fs::remove(kSource, ec);
+    return Failure(ChoiceText(points, scope));
+  }
+  std::ostringstream svg;
+  jww::TFailure failure;
+  try {
+    scene::TViewLoad loaded = scene::LoadForView(kSource, choice);
+    if (loaded.scene)
+      scene::WriteSvg(*loaded.scene, "Dotsweep", scene::SettingsText(choice), svg);
+    else
+      failure = loaded.failure;
+  } catch (const std::exception& e) {
+    failure = {jww::TJwwErrorKind::Internal, e.what()};
+  }
+  fs::remove(kSource, ec);
+  if (failure) return Failure(failure);
+  val r = val::object();
+  r.set("ok", true);
+  r.set("svg", svg.str());
+  return r;
+}
+
+bool HoldSource(const std::string& bytes, std::error_code& ec) {
+  fs::create_directories(kFolder, ec);
+  if (WriteWhole(kSource, bytes, ec)) return true;
+  fs::remove(kSource, ec);
+  return false;
+}
+
+// points: "temporary" or "all"; scope: "blocks" or "all" — the programs' two choices. The
+// bytes pass through the module's memory here; the page uses sweepFile.
+val Sweep(const std::string& bytes, const std::string& points, const std::string& scope) {
+  std::error_code ec;
+  if (!HoldSource(bytes, ec))
+    return Failure(jww::TFailure{jww::TJwwErrorKind::Memory, ec.message()});
+  val r = SweepFile(points, scope);
+  if (!r["ok"].as<bool>()) return r;
+  std::string swept;
+  const bool read = ReadWhole(kDestination, swept, ec);
+  fs::remove(kDestination, ec);
+  if (!read) return Failure("cannot read the result back");
+  // A copy the page owns: the module's memory may move as it grows.
+  r.set("bytes", val::global("Uint8Array")
+                     .new_(emscripten::typed_memory_view(
+                         swept.size(), reinterpret_cast<const uint8_t*>(swept.data()))));
+  return r;
+}
+
+val Preview(const std::string& bytes, const std::string& points, const std::string& scope) {
+  std::error_code ec;
+  if (!HoldSource(bytes, ec))
+    return Failure(jww::TFailure{jww::TJwwErrorKind::Memory, ec.message()});
+  return PreviewFile(points, scope);
 }
 
 }  // namespace
 
 EMSCRIPTEN_BINDINGS(dotsweep) {
+  emscripten::function("sweep", &Sweep);
+  emscripten::function("preview", &Preview);
   emscripten::function("sweepFile", &SweepFile);
+  emscripten::function("previewFile", &PreviewFile);
 }
