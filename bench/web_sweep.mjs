@@ -1,7 +1,7 @@
 // The page's module under Node, for scripts/bench:
 //   node --no-experimental-fetch web_sweep.mjs MODULE.js ROUNDS DRAWING...
 // Sweeps the drawings (real and temporary points, the whole drawing), all of them once a
-// round through the page's own way in (sweepBytes), their bytes already in memory as the page
+// round through the page's own way in (sweep), their bytes already in memory as the page
 // holds them, and prints the medians of the
 // rounds' wall time (ns) and CPU time (µs), and the process's peak memory (kB).
 import {readFileSync} from 'node:fs';
@@ -20,7 +20,7 @@ const walls = [], cpus = [];
 for (let round = -1; round < Number(rounds); ++round) {  // round -1 warms up
   const t0 = process.hrtime.bigint(), c0 = process.cpuUsage();
   for (const bytes of drawings) {
-    const r = module.sweepBytes(bytes, 'all', 'all');
+    const r = module.sweep(bytes, 'all', 'all');
     if (!r.ok) throw new Error(`the module failed: ${r.reason}`);
   }
   const c = process.cpuUsage(c0);

@@ -24,7 +24,7 @@ function dotsweepHold(bytes) {
 }
 
 // bytes: Uint8Array; points: 'temporary' | 'all'; scope: 'blocks' | 'all'.
-Module['sweepBytes'] = function(bytes, points, scope) {
+Module['sweep'] = function(bytes, points, scope) {
   if (bytes.length > Module['maxDrawingBytes']) return dotsweepTooLarge(bytes.length);
   dotsweepHold(bytes);
   var r;
@@ -43,7 +43,7 @@ Module['sweepBytes'] = function(bytes, points, scope) {
 };
 
 // points may also be 'none': the drawing as it is (a swept result).
-Module['previewBytes'] = function(bytes, points, scope) {
+Module['preview'] = function(bytes, points, scope) {
   if (bytes.length > Module['maxDrawingBytes']) return dotsweepTooLarge(bytes.length);
   dotsweepHold(bytes);
   try {

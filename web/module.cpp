@@ -1,9 +1,9 @@
 // The page's way into the job: a drawing's bytes in, the swept drawing's bytes out, through
 // the ordinary file code on Emscripten's memory file system. One drawing at a time; every
 // file of it is gone again when the call returns, so a batch holds only the drawing at hand.
-// The page hands the bytes over as a file it writes itself and takes the result as a file it
-// reads (sweepFile, previewFile; the wrappers in api.js): the drawing's bytes then never
-// enter the module's memory, which keeps only the document being converted.
+// The bytes are handed over as a file and the result taken as one (sweepFile, previewFile;
+// the byte functions sweep and preview around them are in module-post.js): the drawing's
+// bytes then never enter the module's memory, which keeps only the document being converted.
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
 
@@ -15,7 +15,6 @@
 
 #include "jww/KeptDrawing.h"
 #include "jww/PointSweep.h"
-#include "platform/file.h"
 #include "scene/Picture.h"
 #include "scene/Svg.h"
 #include "worker/Job.h"
@@ -42,18 +41,6 @@ struct TModuleDrawing {
 jww::TKeptDrawing& Drawing() {
   static TModuleDrawing module;
   return module.drawing;
-}
-
-bool WriteWhole(const fs::path& path, const std::string& bytes, std::error_code& ec) {
-  platform::File f = platform::File::CreateOrTruncate(path, ec);
-  return f.IsOpen() && f.WriteAll(bytes.data(), bytes.size(), ec) && f.Close(ec);
-}
-
-bool ReadWhole(const fs::path& path, std::string& bytes, std::error_code& ec) {
-  platform::File f = platform::File::OpenRead(path, ec);
-  if (!f.IsOpen()) return false;
-  bytes.resize(static_cast<size_t>(f.Size(ec)));
-  return !ec && f.Read(bytes.data(), bytes.size(), ec) == bytes.size() && !ec;
 }
 
 // A failure in both of the page's languages; `reason` is the English one the command line gives.
@@ -159,44 +146,9 @@ val PreviewFile(const std::string& points, const std::string& scope) {
   return r;
 }
 
-bool HoldSource(const std::string& bytes, std::error_code& ec) {
-  fs::create_directories(kFolder, ec);
-  if (WriteWhole(kSource, bytes, ec)) return true;
-  fs::remove(kSource, ec);
-  return false;
-}
-
-// points: "temporary" or "all"; scope: "blocks" or "all" — the programs' two choices. The
-// bytes pass through the module's memory here; the page uses sweepFile.
-val Sweep(const std::string& bytes, const std::string& points, const std::string& scope) {
-  std::error_code ec;
-  if (!HoldSource(bytes, ec))
-    return Failure(jww::TFailure{jww::TJwwErrorKind::Memory, ec.message()});
-  val r = SweepFile(points, scope);
-  if (!r["ok"].as<bool>()) return r;
-  std::string swept;
-  const bool read = ReadWhole(kDestination, swept, ec);
-  fs::remove(kDestination, ec);
-  if (!read) return Failure("cannot read the result back");
-  // A copy the page owns: the module's memory may move as it grows.
-  r.set("bytes", val::global("Uint8Array")
-                     .new_(emscripten::typed_memory_view(
-                         swept.size(), reinterpret_cast<const uint8_t*>(swept.data()))));
-  return r;
-}
-
-val Preview(const std::string& bytes, const std::string& points, const std::string& scope) {
-  std::error_code ec;
-  if (!HoldSource(bytes, ec))
-    return Failure(jww::TFailure{jww::TJwwErrorKind::Memory, ec.message()});
-  return PreviewFile(points, scope);
-}
-
 }  // namespace
 
 EMSCRIPTEN_BINDINGS(dotsweep) {
-  emscripten::function("sweep", &Sweep);
-  emscripten::function("preview", &Preview);
   emscripten::function("sweepFile", &SweepFile);
   emscripten::function("previewFile", &PreviewFile);
 }

@@ -1,8 +1,7 @@
 // The page's module under Node against dotsweep-cli (scripts/test-web prepares the folders):
 //   node --no-experimental-fetch sweep_corpus.mjs MODULE.js DRAWINGS BROKEN EXPECTED
-// Every drawing of DRAWINGS is swept under the four settings, by sweep (bytes through the
-// module's memory) and by sweepBytes (the page's way, through its file system), and must come
-// out as the bytes dotsweep-cli wrote into EXPECTED/<points>-<scope>/, with the counts and version of the CLI's
+// Every drawing of DRAWINGS is swept under the four settings and must come out as the bytes
+// dotsweep-cli wrote into EXPECTED/<points>-<scope>/, with the counts and version of the CLI's
 // JSON beside them and the text form of its info; every drawing of BROKEN must fail with the
 // reason the CLI gave for it (EXPECTED/broken.json). Between drawings the module's files are
 // gone.
@@ -64,13 +63,6 @@ for (const points of ['temporary', 'all']) {
         assert.equal(r.textForm, info.get(name).text_form);
         assert.deepEqual([...filesLeft('/drawing'), ...filesLeft('/tmp')], [],
                          'files left behind');
-        const { bytes, ...rest } = r;
-        const page = module.sweepBytes(readFileSync(path.join(drawings, name)), points, scope);
-        assert.ok(page.ok && bytes.length === page.bytes.length &&
-                  bytes.every((b, k) => b === page.bytes[k]), 'sweepBytes differs from sweep');
-        assert.deepEqual({...page, bytes: undefined}, {...rest, bytes: undefined});
-        assert.deepEqual([...filesLeft('/drawing'), ...filesLeft('/tmp')], [],
-                         'files left behind by sweepBytes');
         identical++;
       });
     }
@@ -84,9 +76,7 @@ for (const name of jww(broken)) {
     assert.equal(r.ok, false);
     assert.ok(reasons.get(name)?.error, 'dotsweep-cli gave no reason');
     assert.equal(r.reason, reasons.get(name).error);
-    const page = module.sweepBytes(readFileSync(path.join(broken, name)), 'all', 'all');
-    assert.equal(page.reason, r.reason);
-    assert.match(page.reasonJapanese, /[ぁ-んァ-ン一-龯]/, 'no Japanese reason');
+    assert.match(r.reasonJapanese, /[ぁ-んァ-ン一-龯]/, 'no Japanese reason');
     assert.deepEqual([...filesLeft('/drawing'), ...filesLeft('/tmp')], [],
                      'files left behind');
   });
@@ -94,15 +84,14 @@ for (const name of jww(broken)) {
 check('the preview of a drawing and of its result', () => {
   const source = readFileSync(path.join(drawings, names[0]));
   for (const [bytes, points, marked] of [[source, 'all', true],
-                                         [module.sweepBytes(source, 'all', 'all').bytes, 'none', false]]) {
-    const r = module.previewBytes(bytes, points, 'all');
+                                         [module.sweep(source, 'all', 'all').bytes, 'none', false]]) {
+    const r = module.preview(bytes, points, 'all');
     assert.ok(r.ok, r.reason);
     assert.match(r.svg, /^<\?xml[^]*<g class="drawing">[^]*<\/svg>\n$/);
     if (!marked) assert.doesNotMatch(r.svg, /class="removed/);
-    assert.equal(module.preview(bytes, points, 'all').svg, r.svg);
   }
   assert.deepEqual([...filesLeft('/drawing'), ...filesLeft('/tmp')], [], 'files left behind');
-  const bad = module.previewBytes(new TextEncoder().encode('no drawing'), 'all', 'all');
+  const bad = module.preview(new TextEncoder().encode('no drawing'), 'all', 'all');
   assert.equal(bad.ok, false);
   assert.equal(bad.reasonJapanese, 'Jw_cadの図面（JWW）ではありません');
 });
@@ -110,7 +99,7 @@ check('a drawing over the bound', () => {
   const bound = module.maxDrawingBytes;
   module.maxDrawingBytes = 10;
   try {
-    const r = module.sweepBytes(new Uint8Array(11), 'all', 'all');
+    const r = module.sweep(new Uint8Array(11), 'all', 'all');
     assert.equal(r.ok, false);
     assert.match(r.reasonJapanese, /図面が大きすぎます/);
   } finally {
@@ -127,5 +116,5 @@ if (failures.length) {
   console.error(failures.join('\n'));
   process.exit(1);
 }
-console.log(`sweep_corpus: ${names.length} drawings x 4 settings byte-identical by both ways (${identical}), ` +
+console.log(`sweep_corpus: ${names.length} drawings x 4 settings byte-identical (${identical}), ` +
             `${jww(broken).length} broken drawings refused with the CLI's reasons`);

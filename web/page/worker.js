@@ -7,8 +7,8 @@ var dotsweepQueue = Promise.resolve();
 
 function dotsweepDo(module, task) {
   try {
-    if (task.op === 'sweep') return module.sweepBytes(task.bytes, task.points, task.scope);
-    if (task.op === 'preview') return module.previewBytes(task.bytes, task.points, task.scope);
+    if (task.op === 'sweep') return module.sweep(task.bytes, task.points, task.scope);
+    if (task.op === 'preview') return module.preview(task.bytes, task.points, task.scope);
     return {ok: false, reason: 'unknown task ' + task.op, reasonJapanese: '不明な処理です'};
   } catch (e) {
     // The module gave out (its memory, most likely) and may be left unusable: the next
