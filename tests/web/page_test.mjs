@@ -289,6 +289,47 @@ try {
         rmSync(dir, {recursive: true, force: true});
       }
     });
+    await check('a folder dropped', async () => {
+      // What a desktop's drop hands over: a folder entry whose reader gives its children in
+      // batches until an empty one. A file of no drawing inside it is passed over.
+      const files = [[first, 'a.jww'], [second, 'b.JWW']].map(([file, as]) => ({
+        name: as, bytes: readFileSync(path.join(drawings, file)).toString('base64')}));
+      await page.click('#clear');
+      await page.evaluate((files) => {
+        const fileEntry = (dir, name, contents) => ({
+          isFile: true, isDirectory: false, name, fullPath: `${dir}/${name}`,
+          file: (ok) => setTimeout(() => ok(new File([contents], name))),
+        });
+        const dirEntry = (fullPath, batches) => ({
+          isFile: false, isDirectory: true, name: fullPath.slice(fullPath.lastIndexOf('/') + 1),
+          fullPath, createReader: () => {
+            const left = [...batches, []];
+            return {readEntries: (ok) => setTimeout(() => ok(left.shift()))};
+          },
+        });
+        const [a, b] = files.map((f) => Uint8Array.from(atob(f.bytes), (c) => c.charCodeAt(0)));
+        const top = dirEntry('/現場A', [
+          [fileEntry('/現場A', files[0].name, a), fileEntry('/現場A', 'memo.txt', 'no drawing')],
+          [dirEntry('/現場A/2階', [[fileEntry('/現場A/2階', files[1].name, b)]])],
+        ]);
+        const drop = new Event('drop', {bubbles: true, cancelable: true});
+        Object.defineProperty(drop, 'dataTransfer', {value: {
+          items: [{kind: 'file', webkitGetAsEntry: () => top, getAsFile: () => null}], files: []}});
+        document.body.dispatchEvent(drop);
+      }, files);
+      await rowsDone(2);
+      // In name order, folders among files, as a folder picked comes.
+      const inside = ['現場A/2階/b.JWW', '現場A/a.jww'];
+      assert.deepEqual((await table()).map((r) => r.name), inside);
+      const [download] = await within('the dropped folder\'s zip', 30, Promise.all([
+        page.waitForEvent('download'), page.click('#download-all')]));
+      const chunks = [];
+      for await (const chunk of await download.createReadStream()) chunks.push(chunk);
+      const entries = unzipSync(Buffer.concat(chunks));
+      assert.deepEqual(Object.keys(entries).sort(), [...inside].sort());
+      assert.ok(readFileSync(path.join(expected, 'all-all', second)).equals(Buffer.from(entries[inside[0]])),
+                'bytes differ from dotsweep-cli\'s');
+    });
   }
   assert.deepEqual(errors, [], 'the page threw');
 } finally {
