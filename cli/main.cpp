@@ -33,16 +33,21 @@ void AddChoiceOptions(CLI::App& command, TChoiceWords& words) {
       ->capture_default_str();
 }
 
+// The language of what people read: Japanese for a user who reads it. JSON, which programs
+// read, keeps English.
+jww::TLanguage UserLanguage() {
+  return platform::UserReadsJapanese() ? jww::TLanguage::Japanese : jww::TLanguage::English;
+}
+
 int Info(const std::vector<std::string>& files, bool json) {
   int status = 0;
   nlohmann::json all = nlohmann::json::array();
   for (const auto& f : files) {
     cli::TDescription d = cli::DescribeDrawing(f);
     if (!d.info) {
-      const std::string error = d.failure.Text();
-      std::cerr << f << ": " << error << "\n";
+      std::cerr << f << ": " << d.failure.Text(UserLanguage()) << "\n";
       status = 1;
-      if (json) all.push_back({{"file", f}, {"error", error}});
+      if (json) all.push_back({{"file", f}, {"error", d.failure.Text()}});
       continue;
     }
     if (json)
@@ -76,7 +81,8 @@ nlohmann::json ItemJson(const cli::SweepItem& item) {
 int Sweep(const std::vector<std::string>& inputs, cli::SweepOptions& o) {
   std::vector<cli::TArgumentError> errors;
   std::vector<cli::SweepItem> items = cli::PlanSweep(inputs, o, errors);
-  for (const auto& e : errors) std::cerr << e.argument << ": " << e.failure.Text() << "\n";
+  const jww::TLanguage language = UserLanguage();
+  for (const auto& e : errors) std::cerr << e.argument << ": " << e.failure.Text(language) << "\n";
   o.progress = o.progress && items.size() > 1 && platform::IsTerminal(stderr);
   cli::RunSweep(items, o, o.progress ? &std::cerr : nullptr);
   bool allOk = errors.empty();
@@ -86,7 +92,7 @@ int Sweep(const std::vector<std::string>& inputs, cli::SweepOptions& o) {
     if (o.json)
       all.push_back(ItemJson(item));
     else
-      (item.result.ok ? std::cout : std::cerr) << cli::DescribeItem(item) << "\n";
+      (item.result.ok ? std::cout : std::cerr) << cli::DescribeItem(item, language) << "\n";
   }
   if (o.json) {
     cli::MakeJsonSafe(all);
@@ -157,7 +163,7 @@ int Run(int argc, char** argv) {
     po.output = previewOut;
     const jww::TFailure failure = cli::Preview(previewFile, po);
     if (!failure) return 0;
-    std::cerr << previewFile << ": " << failure.Text() << "\n";
+    std::cerr << previewFile << ": " << failure.Text(UserLanguage()) << "\n";
     return 1;
   }
   o.choice = sweepChoice.Choice();

@@ -140,14 +140,21 @@ void RunSweep(std::vector<SweepItem>& items, const SweepOptions& o, std::ostream
   if (progress) *progress << "\r\033[K" << std::flush;
 }
 
-std::string DescribeItem(const SweepItem& item) {
+std::string DescribeItem(const SweepItem& item, jww::TLanguage language) {
   const std::string src = item.source.string();
-  if (!item.result.ok) return src + ": " + item.result.Reason();
+  if (!item.result.ok) return src + ": " + item.result.failure.Text(language);
   const worker::TRemoved& r = item.result.removed;
   std::string line =
       (item.destination.empty() ? src : src + " → " + item.destination.string()) + ": ";
-  if (r.Total() == 0) return line + "no points removed";
   const auto n = [](int64_t v) { return std::to_string(v); };
+  if (language == jww::TLanguage::Japanese) {
+    if (r.Total() == 0) return line + "削除する点はありません";
+    return line + "点を" + n(r.Total()) + "個削除（仮点 " + n(r.topTemporary + r.blockTemporary) +
+           "、実点 " + n(r.topReal + r.blockReal) + "／ブロック外 " +
+           n(r.topTemporary + r.topReal) + "、ブロック内 " + n(r.blockTemporary + r.blockReal) +
+           "）";
+  }
+  if (r.Total() == 0) return line + "no points removed";
   return line + "removed " + n(r.Total()) + " point" + (r.Total() == 1 ? "" : "s") + " (" +
          n(r.topTemporary + r.blockTemporary) + " temporary, " + n(r.topReal + r.blockReal) +
          " real; " + n(r.topTemporary + r.topReal) + " top level, " +

@@ -47,7 +47,8 @@ std::vector<SweepItem> PlanSweep(const std::vector<std::string>& args, const Swe
 // Converts every item, `o.jobs` at a time, each job with its own document and working folder.
 void RunSweep(std::vector<SweepItem>& items, const SweepOptions& o, std::ostream* progress);
 
-// One line per item: "source → destination: ..." for a success, "source: reason" for a failure.
-std::string DescribeItem(const SweepItem& item);
+// One line per item: "source → destination: ..." for a success, "source: reason" for a failure,
+// in the language given.
+std::string DescribeItem(const SweepItem& item, jww::TLanguage language = jww::TLanguage::English);
 
 }  // namespace cli

@@ -71,7 +71,8 @@ std::string WorkerCommandLine(const std::string& appPath, const std::string& cal
 
 std::string OutcomeLine(const jww::TFailure& failure) {
   std::string line = std::string(kOutcome) + (failure ? kFailed : kDone);
-  if (const std::string reason = failure.Text(); !reason.empty()) line += " (" + reason + ")";
+  if (const std::string reason = failure.Text(jww::TLanguage::Japanese); !reason.empty())
+    line += "：" + reason;
   return line;
 }
 

@@ -50,7 +50,7 @@ std::string WorkerCommandLine(const std::string& appPath, const std::string& cal
                               const std::string& dst);
 
 // The log line after a drawing: "　…… 変換完了", or "　…… 変換失敗" followed by the reason in
-// parentheses.
+// Japanese ("　…… 変換失敗：Jw_cadの図面（JWW）ではありません").
 std::string OutcomeLine(const jww::TFailure& failure);
 
 // One drawing of the last batch as its log shows it: the source, the destination (the name it

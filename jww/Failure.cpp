@@ -33,6 +33,8 @@ std::string English(TJwwErrorKind kind, const std::string& detail) {
       return "out of memory";
     case K::Read:
       return "cannot read: " + detail;
+    case K::Changed:
+      return "the drawing changed on disk after it was read";
     case K::NoSuchFile:
       return "no such file";
     case K::NotJwwName:
@@ -80,6 +82,8 @@ std::string Japanese(TJwwErrorKind kind, const std::string& detail) {
       return "メモリが足りません";
     case K::Read:
       return with("図面を読み込めません");
+    case K::Changed:
+      return "読み込んだ後に図面のファイルが書き換えられました。もう一度変換してください";
     case K::NoSuchFile:
       return "ファイルが見つかりません";
     case K::NotJwwName:
@@ -105,7 +109,7 @@ std::string FailureText(TJwwErrorKind kind, const std::string& detail, TLanguage
 namespace {
 
 // The kinds by the names a failure line gives them, which other programs read: never renamed.
-constexpr std::array<std::pair<TJwwErrorKind, std::string_view>, 18> kKindNames{{
+constexpr std::array<std::pair<TJwwErrorKind, std::string_view>, 19> kKindNames{{
     {TJwwErrorKind::None, "none"},
     {TJwwErrorKind::Header, "header"},
     {TJwwErrorKind::Version, "version"},
@@ -124,6 +128,7 @@ constexpr std::array<std::pair<TJwwErrorKind, std::string_view>, 18> kKindNames{
     {TJwwErrorKind::PictureLost, "picture-lost"},
     {TJwwErrorKind::Launch, "launch"},
     {TJwwErrorKind::Internal, "internal"},
+    {TJwwErrorKind::Changed, "changed"},
 }};
 
 }  // namespace

@@ -22,6 +22,7 @@ enum class TJwwErrorKind {
   Exists,     // a save that may not replace found the destination taken
   Refused,    // the file system will not have the destination's name (too long, not allowed)
   Read,       // the operating system reported a read error
+  Changed,    // the source was rewritten between the load and the save that copies from it
   Memory,     // allocation failed
   // A conversion's own, before or after the library's part:
   NoSuchFile,   // the source is not there

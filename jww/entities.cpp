@@ -419,7 +419,7 @@ TKeptReader::TKeptReader(const TJwwKept& kept) : kept_(kept), in_(*kept.file) {
   // document noted; the size and the time of the last write tell.
   std::error_code ec;
   if (in_.Size() != kept.size || kept.file->Modified(ec) != kept.modified || ec)
-    ThrowIO(TJwwErrorKind::Read, "the drawing changed on disk after it was read");
+    ThrowIO(TJwwErrorKind::Changed, "");
 }
 
 template <class Rec>
@@ -432,7 +432,7 @@ const Rec& TKeptReader::Read(int32_t at, Rec& rec) {
   TRecordReader io{form, in_, kept_.ver};
   Walk(io, rec);
   // The load read this record whole: anything less is a file changed since.
-  if (in_.RanShort()) ThrowIO(TJwwErrorKind::Read, "the drawing changed on disk after it was read");
+  if (in_.RanShort()) ThrowIO(TJwwErrorKind::Changed, "");
   return rec;
 }
 
@@ -499,7 +499,7 @@ void TKeptReader::Copy(int kind, int32_t at, Writer& out) {
       assert(kind == kBlock);
       Walk(io, block_);
   }
-  if (in_.RanShort()) ThrowIO(TJwwErrorKind::Read, "the drawing changed on disk after it was read");
+  if (in_.RanShort()) ThrowIO(TJwwErrorKind::Changed, "");
 }
 
 template <class Writer>

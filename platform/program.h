@@ -18,4 +18,8 @@ void UseUtf8Console();
 // Whether the stream is an interactive terminal (a console window).
 bool IsTerminal(std::FILE* stream);
 
+// Whether the user reads Japanese: on Windows the user's display language; elsewhere the
+// locale for messages the environment names (LC_ALL, else LC_MESSAGES, else LANG).
+bool UserReadsJapanese();
+
 }  // namespace platform

@@ -364,13 +364,13 @@ TNote SourceNote(const TScene& s) {
 
 TNote UnreadableSourceNote(const std::string& path, const jww::TFailure& why) {
   TNote note{{{"図面を読めません: " + path}}};
-  if (why) note.push_back({{why.Text()}});
+  if (why) note.push_back({{why.Text(jww::TLanguage::Japanese)}});
   return note;
 }
 
 TNote MissingResultNote(bool exists, const jww::TFailure& why) {
   if (!exists) return {{{"変換後の図面がありません"}}};
-  return {{{"変換後の図面を読めません: " + why.Text()}}};
+  return {{{"変換後の図面を読めません: " + why.Text(jww::TLanguage::Japanese)}}};
 }
 
 }  // namespace scene

@@ -217,6 +217,44 @@ TEST(CliSweep, FailuresAndUsage) {
     EXPECT_EQ(Cli(bad).status, 2) << bad;
 }
 
+// People read the reasons in their own language, from the locale for messages; JSON, which
+// programs read, stays English whatever the locale.
+TEST(CliSweep, ReasonsInTheUsersLanguageAndJsonInEnglish) {
+  ScratchDir dir;
+  MakeDrawing(dir / "good.jww", 1, 1);
+  WriteFile(dir / "text.jww", "not a drawing");
+  const std::string files = Quote(dir / "good.jww") + " " + Quote(dir / "text.jww");
+  const std::string japanese = "Jw_cadの図面（JWW）ではありません", english = "not a JWW drawing";
+  struct {
+    const char* environment;
+    bool inJapanese;
+  } const cases[] = {
+      {"LANG=ja_JP.UTF-8", true},
+      {"LANG=ja", true},
+      {"LANG=C", false},
+      {"LANG=en_US.UTF-8", false},
+      {"LANG=ja_JP.UTF-8 LC_ALL=C", false},  // LC_ALL comes first
+      {"LANG=C LC_MESSAGES=ja_JP.UTF-8", true},
+      {"LANG=C LC_ALL=ja_JP.UTF-8", true},
+      {"LANG=jam", false},  // not Japanese, only alike in its first letters
+  };
+  for (const auto& c : cases) {
+    const std::string env =
+        std::string("env -u LC_ALL -u LC_MESSAGES -u LANG ") + c.environment + " ";
+    CliRun r = RunCommand("(" + env + DOTSWEEP_CLI + " sweep -n " + files + " 2>&1)");
+    EXPECT_EQ(r.status, 1) << c.environment;
+    EXPECT_NE(r.out.find(c.inJapanese ? japanese : english), std::string::npos)
+        << c.environment << ": " << r.out;
+    EXPECT_EQ(r.out.find(c.inJapanese ? english : japanese), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(c.inJapanese ? "点を4個削除（仮点 2、実点 2／ブロック外 2、ブロック内 2）"
+                                      : "removed 4 points"),
+              std::string::npos)
+        << c.environment << ": " << r.out;
+    r = RunCommand(env + DOTSWEEP_CLI + " sweep -n --json " + files);
+    EXPECT_EQ(nlohmann::json::parse(r.out)[1]["error"], english) << c.environment;
+  }
+}
+
 // The first free name of a drawing whose name is at the file system's limit is over it: that
 // drawing fails at once with the reason, the others convert, and nothing is tried again.
 TEST(CliSweep, ANameTheFileSystemRefusesFailsOnlyThatDrawing) {

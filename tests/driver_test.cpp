@@ -387,7 +387,7 @@ TEST(KeptDrawing, ASourceChangedOnDiskFailsTheSaveAndLeavesNoFile) {
     ASSERT_TRUE(kept.FileIn(dir / "d.jww"));
     WriteFile(dir / "d.jww", changed);
     EXPECT_FALSE(kept.FileOut(dir / "out.jww", 700));
-    EXPECT_EQ(kept.Doc.LastError.kind, TJwwErrorKind::Read) << kept.Doc.FailureText();
+    EXPECT_EQ(kept.Doc.LastError.kind, TJwwErrorKind::Changed) << kept.Doc.FailureText();
     EXPECT_EQ(FilesIn(dir.path()), (std::vector<std::string>{"d.jww"}));
   }
 }

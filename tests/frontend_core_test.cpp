@@ -85,7 +85,8 @@ TEST(FrontEndCore, ABatchLogsEveryDrawingWithTheReasonOfAFailure) {
   b.core.WMDropFiles({good.string(), (b.in.work / "notes.txt").string(), b.in.work.string(),
                       bad.string(), good.string()});
   std::vector<std::string> expected = Logged(good, b.out / "plan.jww", "変換完了");
-  for (const auto& l : Logged(bad, b.out / "壊れた.JWW", "変換失敗 (not a JWW drawing)"))
+  for (const auto& l :
+       Logged(bad, b.out / "壊れた.JWW", "変換失敗：Jw_cadの図面（JWW）ではありません"))
     expected.push_back(l);
   for (const auto& l : Logged(good, b.out / "plan~1.jww", "変換完了")) expected.push_back(l);
   EXPECT_EQ(b.host.log, expected);
@@ -111,10 +112,8 @@ TEST(FrontEndCore, ANameTheFileSystemRefusesFailsOnlyThatDrawing) {
   WriteDrawing(good);
   WriteFile(b.out / name, "taken");
   b.core.WMDropFiles({src.string(), good.string()});
-  std::vector<std::string> expected =
-      Logged(src, b.out / name,
-             "変換失敗 (destination name too long for the file system: " +
-                 (b.out / (std::string(251, 'a') + "~1.jww")).string() + ")");
+  std::vector<std::string> expected = Logged(
+      src, b.out / name, "変換失敗：保存先のファイル名が長すぎるか、使えない文字を含んでいます");
   for (const auto& l : Logged(good, b.out / "plan.jww", "変換完了")) expected.push_back(l);
   EXPECT_EQ(b.host.log, expected);
   EXPECT_EQ(b.host.waits, 1);

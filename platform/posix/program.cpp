@@ -27,6 +27,18 @@ bool IsTerminal(std::FILE* stream) {
   return ::isatty(::fileno(stream)) != 0;
 }
 
+bool UserReadsJapanese() {
+  // The first of them that is set and not empty names the locale, as for every program's
+  // messages; "ja", "ja_JP.UTF-8" and "ja_JP.eucJP" are all Japanese.
+  for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+    const char* value = std::getenv(name);
+    if (value && *value)
+      return value[0] == 'j' && value[1] == 'a' &&
+             (!value[2] || value[2] == '_' || value[2] == '.' || value[2] == '@');
+  }
+  return false;
+}
+
 bool FileExists(const std::filesystem::path& p) {
   std::error_code ec;
   return std::filesystem::is_regular_file(p, ec);

@@ -115,6 +115,10 @@ bool IsTerminal(std::FILE* stream) {
   return ::_isatty(::_fileno(stream)) != 0;
 }
 
+bool UserReadsJapanese() {
+  return PRIMARYLANGID(::GetUserDefaultUILanguage()) == LANG_JAPANESE;
+}
+
 bool FileExists(const std::filesystem::path& p) {
   const DWORD attrs = ::GetFileAttributesW(win::SystemPath(p).c_str());
   return attrs != INVALID_FILE_ATTRIBUTES && !(attrs & FILE_ATTRIBUTE_DIRECTORY);

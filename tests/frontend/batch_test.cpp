@@ -248,8 +248,9 @@ class BatchTest : public QObject {
     ChooseFolder(*form, out);
     form->FormShow();
     Drop(*form, {bad, good});
-    QCOMPARE(LogLines(*form), Logged(bad, out / "bad.jww", "変換失敗 (not a JWW drawing)") +
-                                  Logged(good, out / "good.jww"));
+    QCOMPARE(LogLines(*form),
+             Logged(bad, out / "bad.jww", "変換失敗：Jw_cadの図面（JWW）ではありません") +
+                 Logged(good, out / "good.jww"));
     QVERIFY(!fs::exists(out / "bad.jww"));
   }
 
@@ -262,9 +263,11 @@ class BatchTest : public QObject {
     ChooseFolder(*form, out);
     form->FormShow();
     Drop(*form, {src});
-    QCOMPARE(LogLines(*form),
-             Logged(src, out / "plan.jww",
-                    "変換失敗 (DotsweepSub does not start: No such file or directory)"));
+    QCOMPARE(
+        LogLines(*form),
+        Logged(src, out / "plan.jww",
+               "変換失敗：変換プログラムを正しく起動できません（DotsweepSub does not start: No "
+               "such file or directory）"));
   }
 
   void escapeHeld_data() {

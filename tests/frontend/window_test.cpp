@@ -360,10 +360,11 @@ class WindowTest : public QObject {
     ChooseFolder(*form, out);
     form->FormShow();
     Drop(*form, {src});
-    QCOMPARE(LogLines(*form),
-             QStringList({QString::fromStdString(src.string()),
-                          "→ " + QString::fromStdString((out / "plan.jww").string()),
-                          "\u3000…… 変換失敗 (every numbered name up to ~99999 is taken)"}));
+    QCOMPARE(
+        LogLines(*form),
+        QStringList({QString::fromStdString(src.string()),
+                     "→ " + QString::fromStdString((out / "plan.jww").string()),
+                     "\u3000…… 変換失敗：保存先に「~1」から「~99999」までの名前がすべてあります"}));
     QVERIFY(!in.WorkerRan());
     QCOMPARE(QString::fromStdString(testsupport::ReadFile(out / "plan.jww")),
              QStringLiteral("taken"));

@@ -114,11 +114,13 @@ TEST(Window, ConvertsTheCommandLinesDrawingsAndClosesWhenAsked) {
   WriteDrawing(first);
   WriteDrawing(second);
   WriteFile(in.work / "メモ.txt", "not a drawing");
+  const fs::path broken = in.work / "壊れた.jww";
+  WriteFile(broken, "not a drawing either");
   const std::string before = ReadFile(first);
 
   std::wstring line = L"\"" + (in.app / "Dotsweep.exe").wstring() + L"\" \"" + first.wstring() +
-                      L"\" \"" + (in.work / "メモ.txt").wstring() + L"\" \"" + second.wstring() +
-                      L"\"";
+                      L"\" \"" + broken.wstring() + L"\" \"" + (in.work / "メモ.txt").wstring() +
+                      L"\" \"" + second.wstring() + L"\"";
   STARTUPINFOW si{};
   si.cb = sizeof si;
   PROCESS_INFORMATION pi{};
@@ -126,10 +128,17 @@ TEST(Window, ConvertsTheCommandLinesDrawingsAndClosesWhenAsked) {
                                in.work.wstring().c_str(), &si, &pi));
   ::CloseHandle(pi.hThread);
 
-  // The batch is over once the log holds both entries.
-  const std::vector<std::string> expected = {
-      first.string(),  "→ " + (out / "平面図 1.jww").string(),   "\u3000…… 変換完了",
-      second.string(), "→ " + (out / "平面図 1~1.jww").string(), "\u3000…… 変換完了"};
+  // The batch is over once the log holds every entry; the broken drawing's tells why in
+  // Japanese.
+  const std::vector<std::string> expected = {first.string(),
+                                             "→ " + (out / "平面図 1.jww").string(),
+                                             "\u3000…… 変換完了",
+                                             broken.string(),
+                                             "→ " + (out / "壊れた.jww").string(),
+                                             "\u3000…… 変換失敗：Jw_cadの図面（JWW）ではありません",
+                                             second.string(),
+                                             "→ " + (out / "平面図 1~1.jww").string(),
+                                             "\u3000…… 変換完了"};
   HWND form = nullptr;
   std::vector<std::string> rows;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
