@@ -148,7 +148,10 @@ int Run(int argc, char** argv) {
       "Run from Jw_cad's external transform (jwcad\\DOTSWEEP.BAT): sweep the drawing "
       "JWC_TEMP.TXT names into a new file beside it and answer in JWC_TEMP.TXT");
   cli::JwcadOptions jwcadOptions;
-  jwcad->add_option("--temp", jwcadOptions.temp, "The file Jw_cad wrote")->capture_default_str();
+  jwcad
+      ->add_option("--temp", jwcadOptions.temp,
+                   "JWC_TEMP.TXT as Jw_cad wrote it; the answer replaces it")
+      ->capture_default_str();
   jwcad->add_option("--settings", jwcadOptions.settings,
                     "The window's settings (default: Dotsweep.dat beside the program)");
 
