@@ -5,6 +5,7 @@
 
 #include "cli/info.h"
 #include "cli/jsontext.h"
+#include "cli/jwcad.h"
 #include "cli/preview.h"
 #include "cli/sweep.h"
 #include "platform/guard.h"
@@ -148,6 +149,18 @@ int Run(int argc, char** argv) {
                                           : "Picture to write (.svg)")
       ->required();
 
+  auto* jwcad = app.add_subcommand(
+      "jwcad",
+      "Run from Jw_cad's external transform (jwcad\\DOTSWEEP.BAT): sweep the drawing "
+      "JWC_TEMP.TXT names into a new file beside it and answer in JWC_TEMP.TXT");
+  cli::JwcadOptions jwcadOptions;
+  jwcad
+      ->add_option("--temp", jwcadOptions.temp,
+                   "JWC_TEMP.TXT as Jw_cad wrote it; the answer replaces it")
+      ->capture_default_str();
+  jwcad->add_option("--settings", jwcadOptions.settings,
+                    "The window's settings (default: Dotsweep.dat beside the program)");
+
   try {
     app.parse(static_cast<int>(argPointers.size()), argPointers.data());
     if (sweep->parsed() && outDir.empty() && !beside && !o.dryRun)
@@ -157,6 +170,7 @@ int Run(int argc, char** argv) {
   }
 
   if (info->parsed()) return Info(infoFiles, infoJson);
+  if (jwcad->parsed()) return cli::RunJwcad(jwcadOptions, std::cout, std::cerr);
   if (preview->parsed()) {
     cli::PreviewOptions po;
     po.choice = previewChoice.Choice();

@@ -79,6 +79,10 @@ Section
   File "${STAGE}\DotsweepSub.exe"
   File "${STAGE}\dotsweep-cli.exe"
   File "${STAGE}\README.txt"
+  ; Jw_cad's [その他]-[外部変形] dialog opens this folder.
+  SetOutPath "$INSTDIR\jwcad"
+  File "${STAGE}\jwcad\DOTSWEEP.BAT"
+  SetOutPath "$INSTDIR"
   WriteUninstaller "$INSTDIR\Uninstall.exe"
 
   ; Explorer starts the target of a shortcut with the files dropped on it or sent to it as
@@ -113,6 +117,10 @@ Section Uninstall
   Delete "$INSTDIR\DotsweepSub.exe"
   Delete "$INSTDIR\dotsweep-cli.exe"
   Delete "$INSTDIR\README.txt"
+  ; With the JWC_TEMP.TXT Jw_cad writes beside the batch file.
+  Delete "$INSTDIR\jwcad\DOTSWEEP.BAT"
+  Delete "$INSTDIR\jwcad\JWC_TEMP.TXT"
+  RMDir "$INSTDIR\jwcad"
   ; What the programs made beside themselves: the window's settings and the workers' folder.
   Delete "$INSTDIR\Dotsweep.dat"
   RMDir /r "$INSTDIR\TEMP"
