@@ -92,8 +92,10 @@ Section
   CreateShortcut "$SENDTO\Dotsweep.lnk" "$INSTDIR\Dotsweep.exe" "" \
     "$INSTDIR\Dotsweep.exe" 0 SW_SHOWNORMAL "" "$(DescSendTo)"
   ; Explorer starts the command once per selected file; the window gathers them into one batch.
+  ; As a command for any number of files, Explorer offers it for up to 100 selected, not 15.
   WriteRegStr HKCU "${JWW_SHELL}\Dotsweep" "" "Dotsweepで点を削除"
   WriteRegStr HKCU "${JWW_SHELL}\Dotsweep" "Icon" "$INSTDIR\Dotsweep.exe,0"
+  WriteRegStr HKCU "${JWW_SHELL}\Dotsweep" "MultiSelectModel" "Player"
   WriteRegStr HKCU "${JWW_SHELL}\Dotsweep\command" "" '"$INSTDIR\Dotsweep.exe" "%1"'
 
   WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayName" "Dotsweep"
