@@ -22,6 +22,9 @@ constexpr wchar_t kHandoverClass[] = L"DotsweepHandover";
 // Marks a hand-over among the data other programs might send: "DSWH".
 constexpr ULONG_PTR kFilesData = 0x44535748;
 constexpr UINT_PTR kGatherTimer = 1;
+// Posted to itself by the window that took a hand-over: coming to the front waits until the
+// start that handed over has its answer.
+constexpr UINT kFrontMsg = WM_APP + 1;
 // A running window answers within its message loop, also during a batch or a dialog; one that
 // does not answer in this time is taken for stuck.
 constexpr UINT kAnswerMs = 15000;
@@ -187,6 +190,10 @@ LRESULT CALLBACK THandover::Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     self->Gathered();
     return 0;
   }
+  if (self && msg == kFrontMsg) {
+    self->ToFront();
+    return 0;
+  }
   return ::DefWindowProcW(hwnd, msg, wp, lp);
 }
 
@@ -194,15 +201,21 @@ bool THandover::Take(const COPYDATASTRUCT& data) {
   // A window that is closing takes nothing: the start opens a window of its own.
   HWND form = form_->Handle();
   if (data.dwData != kFilesData || !form || form_->CloseAsked()) return false;
+  ::PostMessageW(window_, kFrontMsg, 0, 0);
   std::vector<std::string> files = FilesOf(data);
-  if (::IsIconic(form)) ::ShowWindow(form, SW_RESTORE);
-  // A dialog the window shows comes first, as a click on the window would bring it.
-  ::SetForegroundWindow(::GetLastActivePopup(form));
   if (files.empty()) return true;
   pending_.insert(pending_.end(), files.begin(), files.end());
   // Each arrival starts the wait anew.
   ::SetTimer(window_, kGatherTimer, kGatherMs, nullptr);
   return true;
+}
+
+void THandover::ToFront() {
+  HWND form = form_->Handle();
+  if (!form) return;
+  if (::IsIconic(form)) ::ShowWindow(form, SW_RESTORE);
+  // A dialog the window shows comes first, as a click on the window would bring it.
+  ::SetForegroundWindow(::GetLastActivePopup(form));
 }
 
 void THandover::Gathered() {

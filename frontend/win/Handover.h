@@ -41,6 +41,7 @@ class THandover {
  private:
   static LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
   bool Take(const COPYDATASTRUCT& data);
+  void ToFront();
   void Gathered();
   void Unlock();
 

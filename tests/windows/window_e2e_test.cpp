@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <thread>
@@ -379,7 +380,7 @@ TEST(Window, ADrawingHandedOverWhileBusyIsConvertedAfter) {
   ASSERT_TRUE(form.Show(SW_SHOWNOACTIVATE));
   served.Serve(form, {first.string()});
 
-  bool boxShown = false, handed = false;
+  std::atomic<bool> boxShown = false, handed = false, done = false;
   std::thread start([&] {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     HWND box = nullptr;
@@ -387,22 +388,25 @@ TEST(Window, ADrawingHandedOverWhileBusyIsConvertedAfter) {
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
       box = MessageBoxOf(form.Handle());
     }
-    if (!box) return;
-    boxShown = true;
-    fs::create_directories(out);
-    frontend::win::THandover other(program);
-    handed = other.PassToRunning({second.string()});
-    std::this_thread::sleep_for(std::chrono::milliseconds(4 * frontend::win::kGatherMs));
-    ::PostMessageW(box, WM_COMMAND, IDOK, 0);
+    if (box) {
+      boxShown = true;
+      fs::create_directories(out);
+      frontend::win::THandover other(program);
+      handed = other.PassToRunning({second.string()});
+      std::this_thread::sleep_for(std::chrono::milliseconds(4 * frontend::win::kGatherMs));
+      ::PostMessageW(box, WM_COMMAND, IDOK, 0);
+    }
+    done = true;
   });
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (std::chrono::steady_clock::now() < deadline && Rows(form.ListBox1).size() < 3) {
+  while (std::chrono::steady_clock::now() < deadline && Rows(form.ListBox1).size() < 3 &&
+         !(done && !handed)) {
     if (!HandleMessages()) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   start.join();
   ASSERT_TRUE(boxShown) << "the missing folder showed no message box";
-  EXPECT_TRUE(handed);
+  ASSERT_TRUE(handed) << "the busy window did not take the drawing";
   EXPECT_EQ(Rows(form.ListBox1),
             (std::vector<std::string>{second.string(), "→ " + (out / "立面図.jww").string(),
                                       "\u3000…… 変換完了"}));
