@@ -19,8 +19,8 @@ inline constexpr UINT kGatherMs = 500;
 class THandover {
  public:
   // Takes the start-up lock of the program `programPath` for this user's session, so that of
-  // programs starting together exactly one opens the window and the others find it. Waits a
-  // few seconds at most; a lock that cannot be had leaves this start on its own.
+  // programs starting together exactly one opens the window and the others find it. Waits 15
+  // seconds at most; a lock that cannot be had leaves this start on its own.
   explicit THandover(const std::string& programPath);
   ~THandover();
   THandover(const THandover&) = delete;
@@ -35,9 +35,6 @@ class THandover {
   // `files` (its own command line) are the first arrival. Lets the next start in.
   void Serve(TForm1& form, std::vector<std::string> files);
 
-  // The name the window and the lock go by: the program file and the user, nothing else.
-  const std::wstring& Key() const { return key_; }
-
  private:
   static LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
   bool Take(const COPYDATASTRUCT& data);
@@ -45,7 +42,7 @@ class THandover {
   void Gathered();
   void Unlock();
 
-  std::wstring key_;
+  std::wstring key_;  // the name of the lock and the window: the program file and the user
   HANDLE lock_ = nullptr;
   bool locked_ = false;
   HWND window_ = nullptr;
