@@ -164,6 +164,8 @@ class TFrontEnd {
 
   // True from the start of an intake (or an open file dialog) until its batch has ended.
   bool Busy() const { return busy_; }
+  // A close was asked for during a batch or a dialog and waits for its end.
+  bool CloseAsked() const { return closeRequested_; }
 
   // The entry of the last batch's log that a row belongs to: an entry is three rows (the
   // source, "→ " with the destination, the outcome), and any of them names it. Nothing for

@@ -15,6 +15,8 @@ SetCompressor /SOLID lzma
 !include FileFunc.nsh
 
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Dotsweep"
+; The right-click menu of .jww files, whichever program opens them (Jw_cad or none).
+!define JWW_SHELL "Software\Classes\SystemFileAssociations\.jww\shell"
 
 Name "Dotsweep"
 OutFile "${OUTFILE}"
@@ -93,6 +95,12 @@ Section
     "$INSTDIR\Dotsweep.exe" 0 SW_SHOWNORMAL "" "$(DescWindow)"
   CreateShortcut "$SENDTO\Dotsweep.lnk" "$INSTDIR\Dotsweep.exe" "" \
     "$INSTDIR\Dotsweep.exe" 0 SW_SHOWNORMAL "" "$(DescSendTo)"
+  ; Explorer starts the command once per selected file; the window gathers them into one batch.
+  ; As a command for any number of files, Explorer offers it for up to 100 selected, not 15.
+  WriteRegStr HKCU "${JWW_SHELL}\Dotsweep" "" "Dotsweepで点を削除"
+  WriteRegStr HKCU "${JWW_SHELL}\Dotsweep" "Icon" "$INSTDIR\Dotsweep.exe,0"
+  WriteRegStr HKCU "${JWW_SHELL}\Dotsweep" "MultiSelectModel" "Player"
+  WriteRegStr HKCU "${JWW_SHELL}\Dotsweep\command" "" '"$INSTDIR\Dotsweep.exe" "%1"'
 
   WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayName" "Dotsweep"
   WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
@@ -129,4 +137,9 @@ Section Uninstall
   RMDir "$INSTDIR"
 
   DeleteRegKey HKCU "${UNINSTALL_KEY}"
+  DeleteRegKey HKCU "${JWW_SHELL}\Dotsweep"
+  ; The keys above it go only when nothing else is left in them.
+  DeleteRegKey /ifempty HKCU "${JWW_SHELL}"
+  DeleteRegKey /ifempty HKCU "Software\Classes\SystemFileAssociations\.jww"
+  DeleteRegKey /ifempty HKCU "Software\Classes\SystemFileAssociations"
 SectionEnd

@@ -8,10 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <thread>
 
+#include "frontend/win/Handover.h"
 #include "frontend/win/Unit1.h"
 #include "jww/JwwUnit.h"
 #include "platform/paths.h"
@@ -182,6 +184,95 @@ TEST(Window, ConvertsTheCommandLinesDrawingsAndClosesWhenAsked) {
   EXPECT_TRUE(in.Clean());
 }
 
+// A start of the program, ended when the test leaves it running.
+struct TStart {
+  PROCESS_INFORMATION pi{};
+  TStart() = default;
+  TStart(const TStart&) = delete;
+  TStart& operator=(const TStart&) = delete;
+  ~TStart() {
+    if (!pi.hProcess) return;
+    ::TerminateProcess(pi.hProcess, 1);
+    ::CloseHandle(pi.hProcess);
+  }
+  // Waits up to `seconds` for the process to end by itself: its exit status, or -1 when it
+  // is still running.
+  int End(int seconds) {
+    if (::WaitForSingleObject(pi.hProcess, seconds * 1000) != WAIT_OBJECT_0) return -1;
+    DWORD status = 1;
+    ::GetExitCodeProcess(pi.hProcess, &status);
+    return static_cast<int>(status);
+  }
+};
+
+// The program started with `args` in the folder `current`, as Explorer starts a menu command.
+void StartWindow(TStart& start, const TInstalledWorker& in, const std::wstring& args,
+                 const fs::path& current) {
+  std::wstring line = L"\"" + (in.app / "Dotsweep.exe").wstring() + L"\"" + args;
+  STARTUPINFOW si{};
+  si.cb = sizeof si;
+  if (::CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                       current.wstring().c_str(), &si, &start.pi))
+    ::CloseHandle(start.pi.hThread);
+}
+
+// Explorer starts a menu command once per selected file. Of two starts in quick succession
+// one keeps its window and converts both drawings in one batch; the other hands its drawing
+// over (given relative to its own current folder) and ends without a window. A start without
+// drawings then ends too.
+TEST(Window, StartsWithOneDrawingEachMakeOneBatchInOneWindow) {
+  if (!CanShowWindows()) GTEST_SKIP() << "no display for wine's windows";
+  TInstalledWorker in;
+  fs::copy_file(DOTSWEEP_WINDOW, in.app / "Dotsweep.exe");
+  const fs::path out = in.Folder("結果");
+  ASSERT_TRUE(ChooseFolder(in, out));
+  const fs::path first = in.work / "図面" / "平面図.jww", second = in.work / "図面" / "立面図.jww";
+  WriteDrawing(first);
+  WriteDrawing(second);
+
+  TStart starts[2];
+  StartWindow(starts[0], in, L" \"" + first.wstring() + L"\"", in.app);
+  StartWindow(starts[1], in, L" 図面\\立面図.jww", in.work);
+  ASSERT_NE(starts[0].pi.hProcess, nullptr);
+  ASSERT_NE(starts[1].pi.hProcess, nullptr);
+  // Whichever start came first keeps the window; the other ends by itself, as a window would
+  // not.
+  HANDLE both[2] = {starts[0].pi.hProcess, starts[1].pi.hProcess};
+  const DWORD ended = ::WaitForMultipleObjects(2, both, FALSE, 30000);
+  ASSERT_LT(ended, WAIT_OBJECT_0 + 2) << "neither start ended: no hand-over";
+  const int gone = static_cast<int>(ended - WAIT_OBJECT_0), kept = 1 - gone;
+  EXPECT_EQ(starts[gone].End(0), 0);
+
+  // The window logs its own command line as it was given, and what came handed over whole.
+  const fs::path own = kept == 0 ? first : fs::path("図面") / "立面図.jww",
+                 handed = kept == 0 ? second : first;
+  const std::vector<std::string> expected = {
+      own.string(),    "→ " + (out / own.filename()).string(),    "\u3000…… 変換完了",
+      handed.string(), "→ " + (out / handed.filename()).string(), "\u3000…… 変換完了"};
+  HWND form = nullptr;
+  std::vector<std::string> rows;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (std::chrono::steady_clock::now() < deadline && rows.size() < expected.size()) {
+    if (::WaitForSingleObject(starts[kept].pi.hProcess, 0) == WAIT_OBJECT_0) break;
+    if (!form) form = FormOf(starts[kept].pi.dwProcessId);
+    if (form) rows = Rows(ListBoxOf(form));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  ASSERT_NE(form, nullptr) << "the window never showed";
+  // A second batch would have cleared the log of the first.
+  EXPECT_EQ(rows, expected);
+
+  // Started again without drawings, the program leaves the open window alone and ends.
+  TStart plain;
+  StartWindow(plain, in, L"", in.work);
+  EXPECT_EQ(plain.End(30), 0) << "a start without drawings opened a second window";
+  EXPECT_EQ(FormOf(starts[kept].pi.dwProcessId), form);
+
+  ::PostMessageW(form, WM_CLOSE, 0, 0);
+  EXPECT_EQ(starts[kept].End(30), 0) << "the window did not close";
+  EXPECT_EQ(FilesIn(out).size(), 2u);
+}
+
 // What the shell hands a window for a drop: the paths, each ended by a zero, in UTF-16.
 HDROP MakeDrop(const std::vector<fs::path>& paths) {
   std::wstring list;
@@ -261,6 +352,77 @@ TEST(Window, ADropTakesEveryPathWholeAndTheLogOpensItsEntries) {
   ::PostMessageW(form.Handle(), WM_CLOSE, 0, 0);
   EXPECT_FALSE(HandleMessages());
   EXPECT_EQ(form.Handle(), nullptr);
+}
+
+// The window's one message box, shown for it on its thread; none while there is none.
+HWND MessageBoxOf(HWND form) {
+  std::pair<HWND, HWND> found{form, nullptr};
+  ::EnumThreadWindows(
+      ::GetWindowThreadProcessId(form, nullptr),
+      [](HWND w, LPARAM p) -> BOOL {
+        auto* f = reinterpret_cast<std::pair<HWND, HWND>*>(p);
+        wchar_t cls[16] = {};
+        ::GetClassNameW(w, cls, 16);
+        if (std::wstring(cls) != L"#32770" || ::GetWindow(w, GW_OWNER) != f->first) return TRUE;
+        f->second = w;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&found));
+  return found.second;
+}
+
+// A drawing handed over while the window is busy waits and is converted after. Here the
+// window is busy with its message box (the chosen folder is missing); meanwhile the folder
+// appears and another start hands a drawing over, and the box stays past the window's wait.
+TEST(Window, ADrawingHandedOverWhileBusyIsConvertedAfter) {
+  if (!CanShowWindows()) GTEST_SKIP() << "no display for wine's windows";
+  TInstalledWorker in;
+  const fs::path out = in.dir / "出力";
+  ASSERT_TRUE(ChooseFolder(in, out));
+  const fs::path first = in.work / "平面図.jww", second = in.work / "立面図.jww";
+  WriteDrawing(first);
+  WriteDrawing(second);
+  const std::string program = (in.app / "Dotsweep.exe").string();
+
+  frontend::win::THandover served(program);
+  frontend::win::TForm1 form(program, {});
+  ASSERT_TRUE(form.Show(SW_SHOWNOACTIVATE));
+  served.Serve(form, {first.string()});
+
+  std::atomic<bool> boxShown = false, handed = false, done = false;
+  std::thread start([&] {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    HWND box = nullptr;
+    while (!box && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      box = MessageBoxOf(form.Handle());
+    }
+    if (box) {
+      boxShown = true;
+      fs::create_directories(out);
+      frontend::win::THandover other(program);
+      handed = other.PassToRunning({second.string()});
+      std::this_thread::sleep_for(std::chrono::milliseconds(4 * frontend::win::kGatherMs));
+      ::PostMessageW(box, WM_COMMAND, IDOK, 0);
+    }
+    done = true;
+  });
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (std::chrono::steady_clock::now() < deadline && Rows(form.ListBox1).size() < 3 &&
+         !(done && !handed)) {
+    if (!HandleMessages()) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  start.join();
+  ASSERT_TRUE(boxShown) << "the missing folder showed no message box";
+  ASSERT_TRUE(handed) << "the busy window did not take the drawing";
+  EXPECT_EQ(Rows(form.ListBox1),
+            (std::vector<std::string>{second.string(), "→ " + (out / "立面図.jww").string(),
+                                      "\u3000…… 変換完了"}));
+  EXPECT_EQ(FilesIn(out).size(), 1u);
+
+  ::PostMessageW(form.Handle(), WM_CLOSE, 0, 0);
+  EXPECT_FALSE(HandleMessages());
 }
 
 }  // namespace
