@@ -2,8 +2,8 @@
 ; own programs folder, so the settings file Dotsweep.dat and the working folder TEMP beside
 ; the programs stay writable without administrator rights.
 ;
-; Defined by the caller: VERSION (1.2.3), STAGE (folder with the three programs and
-; README.txt), ICON (the window's .ico), OUTFILE.
+; Defined by the caller: VERSION (1.2.3), STAGE (folder with the three programs, the guide
+; README.ja.md and the external transform jwcad\DOTSWEEP.BAT), ICON (the window's .ico), OUTFILE.
 
 Unicode true
 Target amd64-unicode
@@ -31,7 +31,9 @@ BrandingText "Dotsweep ${VERSION}"
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
 !define MUI_FINISHPAGE_RUN "$INSTDIR\Dotsweep.exe"
-!define MUI_FINISHPAGE_SHOWREADME "$INSTDIR\README.txt"
+; The guide is text, and Windows opens no .md file by itself: Notepad shows it.
+!define MUI_FINISHPAGE_SHOWREADME ""
+!define MUI_FINISHPAGE_SHOWREADME_FUNCTION ShowGuide
 !define MUI_FINISHPAGE_SHOWREADME_NOTCHECKED
 !insertmacro MUI_PAGE_FINISH
 !insertmacro MUI_UNPAGE_CONFIRM
@@ -70,6 +72,10 @@ Function OwnFolder
 done:
 FunctionEnd
 
+Function ShowGuide
+  Exec '"$WINDIR\notepad.exe" "$INSTDIR\README.ja.md"'
+FunctionEnd
+
 Function .onInit
   Call OwnFolder
 FunctionEnd
@@ -80,7 +86,9 @@ Section
   File "${STAGE}\Dotsweep.exe"
   File "${STAGE}\DotsweepSub.exe"
   File "${STAGE}\dotsweep-cli.exe"
-  File "${STAGE}\README.txt"
+  File "${STAGE}\README.ja.md"
+  ; The short read-me of earlier versions, which the guide replaces.
+  Delete "$INSTDIR\README.txt"
   ; Jw_cad's [その他]-[外部変形] dialog opens this folder.
   SetOutPath "$INSTDIR\jwcad"
   File "${STAGE}\jwcad\DOTSWEEP.BAT"
@@ -124,6 +132,7 @@ Section Uninstall
   Delete "$INSTDIR\Dotsweep.exe"
   Delete "$INSTDIR\DotsweepSub.exe"
   Delete "$INSTDIR\dotsweep-cli.exe"
+  Delete "$INSTDIR\README.ja.md"
   Delete "$INSTDIR\README.txt"
   ; With the JWC_TEMP.TXT Jw_cad writes beside the batch file.
   Delete "$INSTDIR\jwcad\DOTSWEEP.BAT"
