@@ -150,7 +150,7 @@ std::string DescribeItem(const SweepItem& item, jww::TLanguage language) {
   if (language == jww::TLanguage::Japanese) {
     if (r.Total() == 0) return line + "削除する点はありません";
     return line + "点を" + n(r.Total()) + "個削除（仮点 " + n(r.topTemporary + r.blockTemporary) +
-           "、実点 " + n(r.topReal + r.blockReal) + "／ブロック外 " +
+           "、実点 " + n(r.topReal + r.blockReal) + "／図面上 " +
            n(r.topTemporary + r.topReal) + "、ブロック内 " + n(r.blockTemporary + r.blockReal) +
            "）";
   }

@@ -246,7 +246,7 @@ TEST(CliSweep, ReasonsInTheUsersLanguageAndJsonInEnglish) {
     EXPECT_NE(r.out.find(c.inJapanese ? japanese : english), std::string::npos)
         << c.environment << ": " << r.out;
     EXPECT_EQ(r.out.find(c.inJapanese ? english : japanese), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find(c.inJapanese ? "点を4個削除（仮点 2、実点 2／ブロック外 2、ブロック内 2）"
+    EXPECT_NE(r.out.find(c.inJapanese ? "点を4個削除（仮点 2、実点 2／図面上 2、ブロック内 2）"
                                       : "removed 4 points"),
               std::string::npos)
         << c.environment << ": " << r.out;

@@ -22,8 +22,8 @@
       waiting: '待機中', working: '変換中…',
       progress: function(done, total) { return '変換中 ' + done + ' / ' + total; },
       finished: function(ok, total) {
-        return total + ' 図面中 ' + ok + ' 図面を変換しました' +
-               (ok < total ? '（' + (total - ok) + ' 図面は変換できません）' : '');
+        return total + '枚中 ' + ok + '枚の図面を変換しました' +
+               (ok < total ? '（' + (total - ok) + '枚は変換できません）' : '');
       },
       removedNote: function(t, r) { return '削除される点: 仮点 ' + t + '、実点 ' + r; },
       keyTemporary: '橙: 仮点', keyReal: '赤: 実点',
