@@ -101,16 +101,7 @@ namespace fs = std::filesystem;
 // A drawing with `temp` temporary and `real` real points at the top level and one of each in
 // a block.
 void MakeDrawing(const fs::path& p, int temp, int real, int ver = 600) {
-  TJwwData doc = NewDrawing(ver);
-  Append(doc, Line(0, 0, 1, 1));
-  for (int i = 0; i < temp; ++i) Append(doc, Point(i, 0, true));
-  for (int i = 0; i < real; ++i) Append(doc, Point(i, 1, false));
-  TEntJwwBlockDef def = BlockDef(1, "b");
-  Append(def, Point(0, 0, true));
-  Append(def, Point(0, 1, false));
-  AppendBlockDef(doc, std::move(def));
-  Append(doc, Insert(1));
-  doc.MakeBlockTree();
+  TJwwData doc = DrawingWithPoints(temp, real, ver);
   fs::create_directories(p.parent_path());
   ASSERT_TRUE(doc.FileOut(p, ver));
 }

@@ -85,6 +85,20 @@ TJwwData NewDrawing(int ver) {
   return doc;
 }
 
+TJwwData DrawingWithPoints(int temporary, int real, int ver) {
+  TJwwData doc = NewDrawing(ver);
+  Append(doc, Line(0, 0, 1, 1));
+  for (int i = 0; i < temporary; ++i) Append(doc, Point(i, 0, true));
+  for (int i = 0; i < real; ++i) Append(doc, Point(i, 1, false));
+  TEntJwwBlockDef def = BlockDef(1, "b");
+  Append(def, Point(0, 0, true));
+  Append(def, Point(0, 1, false));
+  AppendBlockDef(doc, std::move(def));
+  Append(doc, Insert(1));
+  doc.MakeBlockTree();
+  return doc;
+}
+
 std::string Save(TJwwData& doc, const std::filesystem::path& path, int ver) {
   EXPECT_TRUE(doc.FileOut(path, ver)) << doc.FailureText();
   return ReadFile(path);

@@ -19,6 +19,9 @@ jww::TEntJwwBlock Insert(uint32_t number, double x = 0, double y = 0);
 
 // A new drawing of version `ver` with every table filled.
 jww::TJwwData NewDrawing(int ver = 600);
+// A new drawing with a line, `temporary` temporary and `real` real points at the top level, and
+// a block, placed once, that holds one point of each kind.
+jww::TJwwData DrawingWithPoints(int temporary, int real, int ver = 600);
 
 // Writes `doc` as version `ver` to `path`, failing the test when FileOut fails.
 std::string Save(jww::TJwwData& doc, const std::filesystem::path& path, int ver);

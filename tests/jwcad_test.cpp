@@ -23,16 +23,7 @@ CommandRun Cli(const std::string& args) {
 
 // Points at the top level and in a block definition: 3 temporary and 2 real, 1 and 1.
 void MakeDrawing(const fs::path& p) {
-  TJwwData doc = NewDrawing(600);
-  Append(doc, Line(0, 0, 1, 1));
-  for (int i = 0; i < 3; ++i) Append(doc, Point(i, 0, true));
-  for (int i = 0; i < 2; ++i) Append(doc, Point(i, 1, false));
-  TEntJwwBlockDef def = BlockDef(1, "b");
-  Append(def, Point(0, 0, true));
-  Append(def, Point(0, 1, false));
-  AppendBlockDef(doc, std::move(def));
-  Append(doc, Insert(1));
-  doc.MakeBlockTree();
+  TJwwData doc = DrawingWithPoints(3, 2);
   fs::create_directories(p.parent_path());
   ASSERT_TRUE(doc.FileOut(p, 600));
 }
