@@ -119,3 +119,26 @@ TEST(Proc2a, ADrawingWithoutPointsIsUnchanged) {
 }
 
 }  // namespace
+
+namespace {
+
+// A destination taken between the choice and the save (another run writing into the same
+// folder): the job writes the next name it is given, and the drawing has not failed.
+TEST(Job, ANameTakenOnTheWayIsNoFailureOfTheDrawing) {
+  ScratchDir dir;
+  TJwwData source = Drawing();
+  Save(source, dir / "plan.jww", 600);
+  WriteFile(dir / "out.jww", "another run's result");
+  TKeptDrawing doc;
+  worker::SetUpJobDocument(doc, [] { return std::string(); });
+  const worker::TJobResult r = worker::RunJob(
+      doc, dir / "plan.jww", dir / "out.jww", ChoiceOfSettings(1, 1),
+      [&](const std::filesystem::path&) { return platform::TFreeName{dir / "out~1.jww", {}}; });
+  EXPECT_TRUE(r.ok);
+  EXPECT_FALSE(r.failure) << r.Reason();
+  EXPECT_EQ(r.destination, dir / "out~1.jww");
+  EXPECT_EQ(r.removed.Total(), 9);
+  EXPECT_EQ(ReadFile(dir / "out.jww"), "another run's result");
+}
+
+}  // namespace

@@ -142,6 +142,7 @@ TJobResult Job(jww::TKeptDrawing& drawing, const std::filesystem::path& src,
   for (int lost = 0;; ++lost) {
     if (drawing.FileOut(to, doc.Enthd.jwVer, jww::TJwwSaveMode::NoReplace)) {
       r.ok = true;
+      r.failure = {};  // a name lost to another run on the way is no failure of this one
       r.destination = to;
       return r;
     }
