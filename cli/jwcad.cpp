@@ -39,9 +39,8 @@ std::string Done(const SweepItem& item) {
   const worker::TRemoved& r = item.result.removed;
   const std::string name = "図面「" + item.destination.filename().string() + "」を同じフォルダに";
   if (r.Total() == 0) return name + "作りました（削除した点はありません）";
-  return "点を削除した" + name + "作りました（仮点 " +
-         std::to_string(r.topTemporary + r.blockTemporary) + "・実点 " +
-         std::to_string(r.topReal + r.blockReal) + "）";
+  return "点を削除した" + name + "作りました（仮点 " + std::to_string(r.Temporary()) + "・実点 " +
+         std::to_string(r.Real()) + "）";
 }
 
 std::string Failed(const fs::path& drawing, const jww::TFailure& failure) {

@@ -72,10 +72,10 @@ nlohmann::json ItemJson(const cli::SweepItem& item) {
   }
   const worker::TRemoved& r = item.result.removed;
   j["version"] = item.result.version;
-  j["removed"] = {{"temporary", r.topTemporary + r.blockTemporary},
-                  {"real", r.topReal + r.blockReal},
-                  {"top_level", r.topTemporary + r.topReal},
-                  {"in_blocks", r.blockTemporary + r.blockReal}};
+  j["removed"] = {{"temporary", r.Temporary()},
+                  {"real", r.Real()},
+                  {"top_level", r.TopLevel()},
+                  {"in_blocks", r.InBlocks()}};
   return j;
 }
 

@@ -149,16 +149,13 @@ std::string DescribeItem(const SweepItem& item, jww::TLanguage language) {
   const auto n = [](int64_t v) { return std::to_string(v); };
   if (language == jww::TLanguage::Japanese) {
     if (r.Total() == 0) return line + "削除する点はありません";
-    return line + "点を" + n(r.Total()) + "個削除（仮点 " + n(r.topTemporary + r.blockTemporary) +
-           "、実点 " + n(r.topReal + r.blockReal) + "／図面上 " +
-           n(r.topTemporary + r.topReal) + "、ブロック内 " + n(r.blockTemporary + r.blockReal) +
-           "）";
+    return line + "点を" + n(r.Total()) + "個削除（仮点 " + n(r.Temporary()) + "、実点 " +
+           n(r.Real()) + "／図面上 " + n(r.TopLevel()) + "、ブロック内 " + n(r.InBlocks()) + "）";
   }
   if (r.Total() == 0) return line + "no points removed";
   return line + "removed " + n(r.Total()) + " point" + (r.Total() == 1 ? "" : "s") + " (" +
-         n(r.topTemporary + r.blockTemporary) + " temporary, " + n(r.topReal + r.blockReal) +
-         " real; " + n(r.topTemporary + r.topReal) + " top level, " +
-         n(r.blockTemporary + r.blockReal) + " in blocks)";
+         n(r.Temporary()) + " temporary, " + n(r.Real()) + " real; " + n(r.TopLevel()) +
+         " top level, " + n(r.InBlocks()) + " in blocks)";
 }
 
 }  // namespace cli

@@ -78,11 +78,10 @@ std::string ChoiceText(const std::string& points, const std::string& scope) {
 
 val Removed(const worker::TJobResult& job) {
   val removed = val::object();
-  removed.set("temporary",
-              static_cast<double>(job.removed.topTemporary + job.removed.blockTemporary));
-  removed.set("real", static_cast<double>(job.removed.topReal + job.removed.blockReal));
-  removed.set("topLevel", static_cast<double>(job.removed.topTemporary + job.removed.topReal));
-  removed.set("inBlocks", static_cast<double>(job.removed.blockTemporary + job.removed.blockReal));
+  removed.set("temporary", static_cast<double>(job.removed.Temporary()));
+  removed.set("real", static_cast<double>(job.removed.Real()));
+  removed.set("topLevel", static_cast<double>(job.removed.TopLevel()));
+  removed.set("inBlocks", static_cast<double>(job.removed.InBlocks()));
   return removed;
 }
 

@@ -18,7 +18,11 @@ namespace worker {
 struct TRemoved {
   int64_t topTemporary = 0, topReal = 0;      // in the drawing itself
   int64_t blockTemporary = 0, blockReal = 0;  // inside block definitions
-  int64_t Total() const { return topTemporary + topReal + blockTemporary + blockReal; }
+  int64_t Temporary() const { return topTemporary + blockTemporary; }
+  int64_t Real() const { return topReal + blockReal; }
+  int64_t TopLevel() const { return topTemporary + topReal; }
+  int64_t InBlocks() const { return blockTemporary + blockReal; }
+  int64_t Total() const { return TopLevel() + InBlocks(); }
   bool operator==(const TRemoved&) const = default;
 };
 
