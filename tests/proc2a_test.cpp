@@ -131,9 +131,11 @@ TEST(Job, ANameTakenOnTheWayIsNoFailureOfTheDrawing) {
   WriteFile(dir / "out.jww", "another run's result");
   TKeptDrawing doc;
   worker::SetUpJobDocument(doc, [] { return std::string(); });
-  const worker::TJobResult r = worker::RunJob(
-      doc, dir / "plan.jww", dir / "out.jww", ChoiceOfSettings(1, 1),
-      [&](const std::filesystem::path&) { return platform::TFreeName{dir / "out~1.jww", {}}; });
+  const worker::TJobResult r =
+      worker::RunJob(doc, dir / "plan.jww", dir / "out.jww", ChoiceOfSettings(1, 1),
+                     [&](const std::filesystem::path&) {
+                       return platform::TFreeName{dir / "out~1.jww", {}};
+                     });
   EXPECT_TRUE(r.ok);
   EXPECT_FALSE(r.failure) << r.Reason();
   EXPECT_EQ(r.destination, dir / "out~1.jww");
