@@ -4,6 +4,10 @@
 # (scripts/test-windows gives the window's tests a display). Wine's own errors are shown, its
 # notes of what it lacks are not: a program wine could not start or load then says why.
 find_program(DOTSWEEP_WINE64 wine64 PATHS /usr/lib/wine NO_CMAKE_FIND_ROOT_PATH)
+if(CMAKE_CROSSCOMPILING AND DOTSWEEP_WINE64 AND NOT EXISTS ${DOTSWEEP_WINE64}-preloader)
+  message(WARNING "${DOTSWEEP_WINE64}-preloader is missing (Debian's wine64-preloader): without "
+                  "it a program under test fails to start now and then")
+endif()
 if(CMAKE_CROSSCOMPILING AND DOTSWEEP_WINE64)
   set(CMAKE_CROSSCOMPILING_EMULATOR
       ${CMAKE_COMMAND} -E env WINEPREFIX=${CMAKE_BINARY_DIR}/wine WINEDEBUG=fixme-all
