@@ -32,15 +32,7 @@ struct Install {
       s.rg2 = rg2;
       EXPECT_TRUE(settings::WriteDatFile(dir / "Dotsweep.dat", s));
     }
-    TJwwData doc = NewDrawing(600);
-    Append(doc, Point(1, 1, true));
-    Append(doc, Point(2, 2, false));
-    TEntJwwBlockDef def = BlockDef(1, "b");
-    Append(def, Point(0, 0, true));
-    Append(def, Point(0, 1, false));
-    AppendBlockDef(doc, std::move(def));
-    Append(doc, Insert(1));
-    doc.MakeBlockTree();
+    TJwwData doc = DrawingWithPoints(1, 1, 600);
     Save(doc, src, 600);
   }
   Lines Args(const std::string& caller = "DOTSWEEP", std::string time = "") {
