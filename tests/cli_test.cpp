@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <set>
 
+#include "tests/cli_run.h"
 #include "tests/drawing.h"
 
 namespace {
@@ -14,14 +15,6 @@ using namespace jww;
 using namespace testsupport;
 
 using CliRun = CommandRun;
-
-CliRun Cli(const std::string& args) {
-  return RunCommand(std::string(DOTSWEEP_CLI) + " " + args);
-}
-
-std::string Quote(const std::filesystem::path& p) {
-  return "'" + p.string() + "'";
-}
 
 TEST(CliInfo, DescribesADrawingAsJson) {
   ScratchDir dir;

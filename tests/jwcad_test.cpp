@@ -5,6 +5,7 @@
 #include "cli/jwcad.h"
 #include "platform/text.h"
 #include "settings/DatFile.h"
+#include "tests/cli_run.h"
 #include "tests/drawing.h"
 
 namespace {
@@ -12,14 +13,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace jww;
 using namespace testsupport;
-
-std::string Quote(const fs::path& p) {
-  return "'" + p.string() + "'";
-}
-
-CommandRun Cli(const std::string& args) {
-  return RunCommand(std::string(DOTSWEEP_CLI) + " " + args);
-}
 
 // Points at the top level and in a block definition: 3 temporary and 2 real, 1 and 1.
 void MakeDrawing(const fs::path& p) {

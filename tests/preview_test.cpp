@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <regex>
 
+#include "tests/cli_run.h"
 #include "tests/drawing.h"
 
 namespace {
@@ -18,13 +19,6 @@ using TRun = CommandRun;
 
 TRun Shell(const std::string& cmd) {
   return RunCommand(cmd);
-}
-
-std::string Q(const fs::path& p) {
-  return "'" + p.string() + "'";
-}
-TRun Cli(const std::string& args) {
-  return Shell(std::string(DOTSWEEP_CLI) + " " + args);
 }
 
 size_t Count(const std::string& s, const std::regex& re) {
@@ -50,17 +44,19 @@ TEST(PreviewCorpus, RemovedMarksAreThePointsTheSweepRemoves) {
     for (const char* setting : kSettings) {
       SCOPED_TRACE(f.filename().string() + " " + setting);
       const fs::path svg = dir / "p.svg";
-      ASSERT_EQ(Cli(std::string("preview ") + setting + " -o " + Q(svg) + " " + Q(f)).status, 0);
+      ASSERT_EQ(
+          Cli(std::string("preview ") + setting + " -o " + Quote(svg) + " " + Quote(f)).status, 0);
       if (lint) {
-        EXPECT_EQ(Shell("xmllint --noout " + Q(svg)).status, 0);
+        EXPECT_EQ(Shell("xmllint --noout " + Quote(svg)).status, 0);
       }
       const std::string picture = ReadFile(svg);
       const fs::path out = dir / "out";
-      const TRun real = Cli(std::string("sweep --json ") + setting + " -o " + Q(out) + " " + Q(f));
+      const TRun real =
+          Cli(std::string("sweep --json ") + setting + " -o " + Quote(out) + " " + Quote(f));
       fs::remove_all(out);
       ASSERT_EQ(real.status, 0);
       const auto r = nlohmann::json::parse(real.out).at(0).at("removed");
-      const TRun dry = Cli(std::string("sweep --json --dry-run ") + setting + " " + Q(f));
+      const TRun dry = Cli(std::string("sweep --json --dry-run ") + setting + " " + Quote(f));
       ASSERT_EQ(dry.status, 0);
       const auto d = nlohmann::json::parse(dry.out).at(0);
       EXPECT_EQ(d.at("removed"), r);
@@ -85,16 +81,16 @@ TEST(PreviewCli, DryRunWritesNothingAndNamesNoDestination) {
   jww::Append(doc, Point(1, 0, false));
   fs::create_directories(dir / "in");
   Save(doc, dir / "in" / "plan.jww", 600);
-  const TRun r = Cli("sweep --dry-run --points temporary " + Q(dir / "in"));
+  const TRun r = Cli("sweep --dry-run --points temporary " + Quote(dir / "in"));
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, (dir / "in" / "plan.jww").string() +
                        ": removed 1 point (1 temporary, 0 real; 1 top level, 0 in blocks)\n");
-  const TRun withOut = Cli("sweep --dry-run -o " + Q(dir / "out") + " " + Q(dir / "in"));
+  const TRun withOut = Cli("sweep --dry-run -o " + Quote(dir / "out") + " " + Quote(dir / "in"));
   EXPECT_EQ(withOut.status, 0);
   EXPECT_EQ(FilesIn(dir.path()), (std::vector<std::string>{"in", "in/plan.jww"}));
   // A failure is reported as the real sweep reports it.
   WriteFile(dir / "bad.jww", "not a drawing");
-  EXPECT_EQ(Cli("sweep --dry-run " + Q(dir / "bad.jww")).status, 1);
+  EXPECT_EQ(Cli("sweep --dry-run " + Quote(dir / "bad.jww")).status, 1);
 }
 
 TEST(PreviewCli, WritesValidSvgForHostileTextsAndRefusesNonDrawings) {
@@ -103,15 +99,15 @@ TEST(PreviewCli, WritesValidSvgForHostileTextsAndRefusesNonDrawings) {
   jww::Append(doc, Text("<&\"'> \xFF\xFE bad bytes", 0, 0));
   jww::Append(doc, Point(0, 0, true));
   Save(doc, dir / "t.jww", 600);
-  ASSERT_EQ(Cli("preview -o " + Q(dir / "t.svg") + " " + Q(dir / "t.jww")).status, 0);
+  ASSERT_EQ(Cli("preview -o " + Quote(dir / "t.svg") + " " + Quote(dir / "t.jww")).status, 0);
   const std::string svg = ReadFile(dir / "t.svg");
   EXPECT_NE(svg.find("&lt;&amp;&quot;&apos;&gt;"), std::string::npos);
   EXPECT_EQ(Count(svg, std::regex("class=\"removed temporary\"")), 1u);
   if (HaveXmllint()) {
-    EXPECT_EQ(Shell("xmllint --noout " + Q(dir / "t.svg")).status, 0);
+    EXPECT_EQ(Shell("xmllint --noout " + Quote(dir / "t.svg")).status, 0);
   }
   WriteFile(dir / "bad.jww", "JwwData.");
-  EXPECT_EQ(Cli("preview -o " + Q(dir / "b.svg") + " " + Q(dir / "bad.jww")).status, 1);
+  EXPECT_EQ(Cli("preview -o " + Quote(dir / "b.svg") + " " + Quote(dir / "bad.jww")).status, 1);
   EXPECT_FALSE(fs::exists(dir / "b.svg"));
 }
 

@@ -118,10 +118,6 @@ TEST(Proc2a, ADrawingWithoutPointsIsUnchanged) {
   EXPECT_EQ(doc.EntNo, before.EntNo);
 }
 
-}  // namespace
-
-namespace {
-
 // A destination taken between the choice and the save (another run writing into the same
 // folder): the job writes the next name it is given, and the drawing has not failed.
 TEST(Job, ANameTakenOnTheWayIsNoFailureOfTheDrawing) {
